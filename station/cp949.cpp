@@ -1,0 +1,100 @@
+#include "cp949.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <memory>
+
+namespace station::cp949 {
+namespace {
+
+struct IconvCloser {
+  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
+};
+using IconvHandle = std::unique_ptr<void, IconvCloser>;
+
+IconvHandle openConverter(const char* to, const char* from) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return IconvHandle();
+  return IconvHandle(cd);
+}
+
+// Runs one conversion over the whole input. On a byte sequence the converter cannot take, it
+// writes `replacement` and steps over `skip` input bytes.
+QByteArray convert(const char* to, const char* from, QByteArrayView input,
+                   QByteArrayView replacement, size_t skip) {
+  IconvHandle cd = openConverter(to, from);
+  QByteArray out;
+  if (!cd) return out;
+  out.reserve(input.size() * 2 + 8);
+  char* in = const_cast<char*>(input.data());
+  size_t inLeft = static_cast<size_t>(input.size());
+  char buffer[1024];
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
+    if (rc != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // EILSEQ or EINVAL (a sequence cut short at the end): replace and step over it.
+    out.append(replacement.data(), replacement.size());
+    const size_t step = std::min(skip, inLeft);
+    in += step;
+    inLeft -= step;
+    iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
+  }
+  return out;
+}
+
+}  // namespace
+
+QString decode(QByteArrayView bytes) {
+  static const QByteArray replacement = QString(QChar::ReplacementCharacter).toUtf8();
+  return QString::fromUtf8(convert("UTF-8", "CP949", bytes, replacement, 1));
+}
+
+QByteArray encode(QStringView text) {
+  const QByteArray utf8 = text.toUtf8();
+  // On a character CP949 lacks, step over the whole UTF-8 sequence of that character.
+  QByteArray out;
+  IconvHandle cd = openConverter("CP949", "UTF-8");
+  if (!cd) return out;
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = static_cast<size_t>(utf8.size());
+  char buffer[1024];
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
+    if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    out.append('?');
+    size_t step = 1;
+    const auto lead = static_cast<unsigned char>(*in);
+    if (lead >= 0xF0) step = 4;
+    else if (lead >= 0xE0) step = 3;
+    else if (lead >= 0xC0) step = 2;
+    step = std::min(step, inLeft);
+    in += step;
+    inLeft -= step;
+    iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
+  }
+  return out;
+}
+
+QString truncateToBytes(QStringView text, qsizetype maxBytes) {
+  qsizetype used = 0;
+  qsizetype end = 0;
+  while (end < text.size()) {
+    qsizetype next = end + 1;
+    if (text.at(end).isHighSurrogate() && next < text.size()) ++next;
+    const qsizetype width = encode(text.mid(end, next - end)).size();
+    if (used + width > maxBytes) break;
+    used += width;
+    end = next;
+  }
+  return text.left(end).toString();
+}
+
+}  // namespace station::cp949

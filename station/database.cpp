@@ -1,0 +1,130 @@
+#include "database.h"
+
+#include "ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+// Resources of a static library are registered by name; this must stand outside any namespace.
+static void initStationSchemaResource() { Q_INIT_RESOURCE(station_schema); }
+
+namespace station {
+namespace {
+
+QString aliasValue(const std::optional<IniFile>& ini, QByteArrayView key) {
+  if (!ini) return QString();
+  return QString::fromUtf8(ini->value(kStationAlias, key).value_or(QByteArray()));
+}
+
+// The schema files, in the order they are applied.
+QStringList schemaScripts() {
+  initStationSchemaResource();
+  QDir dir(QStringLiteral(":/station/sql"));
+  return dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+}
+
+// Splits a script at the semicolons that end its statements; the scripts hold no semicolon
+// inside a statement. Comment lines ("--") are dropped.
+QStringList statementsOf(const QString& script) {
+  QStringList statements;
+  QString current;
+  for (const QString& line : script.split(u'\n')) {
+    if (line.trimmed().startsWith(QStringLiteral("--"))) continue;
+    current += line + u'\n';
+    if (line.trimmed().endsWith(u';')) {
+      statements << current.trimmed();
+      current.clear();
+    }
+  }
+  if (!current.trimmed().isEmpty()) statements << current.trimmed();
+  return statements;
+}
+
+}  // namespace
+
+DatabaseAlias ResolveAlias(const StationRoot& root) {
+  DatabaseAlias alias;
+  const auto ini = IniFile::load(root.databaseIni());
+  const QString driver = aliasValue(ini, "driver");
+  if (!driver.isEmpty()) alias.driver = driver;
+  alias.database = aliasValue(ini, "database");
+  alias.host = aliasValue(ini, "host");
+  alias.port = aliasValue(ini, "port").toInt();
+  alias.user = aliasValue(ini, "user");
+  alias.password = aliasValue(ini, "password");
+  if (alias.driver == QStringLiteral("QSQLITE")) {
+    if (alias.database.isEmpty())
+      alias.database = root.defaultDatabaseFile();
+    else if (QFileInfo(alias.database).isRelative())
+      alias.database = root.file(alias.database);
+  }
+  return alias;
+}
+
+std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
+                                                const QString& connectionName, QString* error,
+                                                OpenMode mode) {
+  const DatabaseAlias alias = ResolveAlias(root);
+  QSqlDatabase db = QSqlDatabase::contains(connectionName)
+                        ? QSqlDatabase::database(connectionName, false)
+                        : QSqlDatabase::addDatabase(alias.driver, connectionName);
+  if (db.isOpen()) return db;
+  const bool sqlite = alias.driver == QStringLiteral("QSQLITE");
+  auto fail = [&](const QString& why) -> std::optional<QSqlDatabase> {
+    if (error)
+      *error = QStringLiteral("Database %1 (%2): %3").arg(alias.database, alias.driver, why);
+    return std::nullopt;
+  };
+  if (!db.isValid()) return fail(QStringLiteral("driver not available"));
+  if (sqlite) {
+    const QFileInfo file(alias.database);
+    if (mode == OpenMode::CreateFile) {
+      if (!QDir().mkpath(file.absolutePath()))
+        return fail(QStringLiteral("cannot create folder %1").arg(file.absolutePath()));
+    } else if (!file.exists()) {
+      return fail(QStringLiteral("file not found"));
+    }
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+  } else {
+    db.setHostName(alias.host);
+    if (alias.port > 0) db.setPort(alias.port);
+    db.setUserName(alias.user);
+    db.setPassword(alias.password);
+  }
+  db.setDatabaseName(alias.database);
+  if (!db.open()) return fail(db.lastError().text());
+  if (sqlite) {
+    QSqlQuery pragma(db);
+    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
+      const QString why = pragma.lastError().text();
+      db.close();
+      return fail(why);
+    }
+  }
+  return db;
+}
+
+bool CreateStationSchema(QSqlDatabase& db, QString* error) {
+  QSqlQuery query(db);
+  for (const QString& name : schemaScripts()) {
+    QFile file(QStringLiteral(":/station/sql/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+      if (error) *error = QStringLiteral("schema script %1 missing").arg(name);
+      return false;
+    }
+    for (const QString& statement : statementsOf(QString::fromUtf8(file.readAll()))) {
+      if (!query.exec(statement)) {
+        if (error)
+          *error = QStringLiteral("%1: %2").arg(db.databaseName(), query.lastError().text());
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace station

@@ -1,0 +1,32 @@
+// kelmar-initdb ROOT: creates the station database of the station folder ROOT (the tables that are
+// missing; existing tables and rows stay untouched).
+#include "database.h"
+#include "station_root.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTextStream err(stderr);
+  const QStringList args = app.arguments();
+  if (args.size() != 2 || args.at(1).startsWith(u'-')) {
+    err << "usage: kelmar-initdb STATION_FOLDER\n"
+           "Creates the missing tables of the station database (database.ini, or db/kelmarfb.db)\n";
+    return 2;
+  }
+  const station::StationRoot root(args.at(1));
+  QString error;
+  auto db = station::OpenStationDatabase(root, QStringLiteral("initdb"), &error,
+                                         station::OpenMode::CreateFile);
+  if (!db) {
+    err << "kelmar-initdb: " << error << '\n';
+    return 1;
+  }
+  if (!station::CreateStationSchema(*db, &error)) {
+    err << "kelmar-initdb: " << error << '\n';
+    return 1;
+  }
+  QTextStream(stdout) << "station database ready: " << db->databaseName() << '\n';
+  return 0;
+}

@@ -1,0 +1,61 @@
+#include "link_settings.h"
+
+#include "cp949.h"
+#include "ini_file.h"
+
+namespace station {
+namespace {
+
+const QByteArray kBranchSection = cp949::encode(u"지점");
+const QByteArray kNo = QByteArrayLiteral("NO");
+
+QByteArray readOrNo(const std::optional<IniFile>& ini, QByteArrayView section,
+                    QByteArrayView key) {
+  if (!ini) return kNo;
+  return ini->value(section, key).value_or(kNo);
+}
+
+}  // namespace
+
+std::optional<int> parsePortText(QByteArrayView text) {
+  bool ok = false;
+  const int value = QByteArray(text.data(), text.size()).toInt(&ok, 10);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+LinkSettings LoadSettings(const StationRoot& root, MessageBoxes& boxes) {
+  LinkSettings s;
+  const auto config = IniFile::load(root.configIni());
+  s.van_user_code = readOrNo(config, kBranchSection, "VOREL_CODE");
+  s.van_password = readOrNo(config, kBranchSection, "VOREL_PASS");
+  s.bank_code = readOrNo(config, kBranchSection, cp949::encode(u"은행코드"));
+  s.firm_kind = readOrNo(config, kBranchSection, cp949::encode(u"도람구분"));
+  if (s.van_user_code == kNo || s.van_password == kNo || s.bank_code == kNo)
+    boxes.information(QString::fromUtf8(kUnreadableIniText), BoxButton::Yes);
+
+  const auto comCfg = IniFile::load(root.comCfgIni());
+  s.host_address = readOrNo(comCfg, "TCP/IP", "Ip Address");
+  const QByteArray portText = readOrNo(comCfg, "TCP/IP", "Port No");
+  if (s.host_address == kNo || portText == kNo) {
+    s.host_address = QByteArrayLiteral("0");
+    s.host_port = 0;
+    boxes.information(QString::fromUtf8(kUnreadableIniText), BoxButton::Yes);
+    return s;
+  }
+  if (const auto port = parsePortText(portText)) {
+    s.host_port = *port;
+  } else {
+    s.host_port = 0;
+    boxes.information(QString::fromUtf8(kBadPortText), BoxButton::Yes);
+  }
+  return s;
+}
+
+bool SaveVanPassword(const StationRoot& root, QByteArrayView password, QString* error) {
+  IniFile ini = IniFile::load(root.configIni()).value_or(IniFile());
+  ini.setValue(kBranchSection, "VOREL_PASS", password);
+  return ini.save(root.configIni(), error);
+}
+
+}  // namespace station

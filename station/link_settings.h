@@ -1,0 +1,36 @@
+#pragma once
+
+#include "message_boxes.h"
+#include "station_root.h"
+
+#include <QByteArray>
+
+namespace station {
+
+// The link program's settings. Values are kept as the file's bytes (CP949), since they go onto
+// the wire as they stand.
+struct LinkSettings {
+  QByteArray van_user_code;  // "VOREL_CODE"
+  QByteArray van_password;   // "VOREL_PASS"
+  QByteArray bank_code;      // "은행코드"
+  QByteArray firm_kind;      // "도람구분"
+  QByteArray host_address;   // "Ip Address"
+  int host_port = 0;         // "Port No"; 0 when missing or not a number
+};
+
+inline constexpr char kUnreadableIniText[] =
+    "com_cfg.ini를 읽을수 없습니다!!!\n  종료 후 INI파일을 점검하세요!!!";
+inline constexpr char kBadPortText[] =
+    "com_cfg.ini의 Port정보오류. \n  종료 후 INI파일을 점검하세요!!!";
+
+// Reads config.ini and com_cfg.ini, telling the clerk through `boxes` what is missing or wrong.
+// Work goes on in every case.
+LinkSettings LoadSettings(const StationRoot& root, MessageBoxes& boxes);
+
+// The port text as the station takes it: an optional sign and decimal digits, nothing else.
+std::optional<int> parsePortText(QByteArrayView text);
+
+// Writes "VOREL_PASS" of section "지점" in config.ini; every other byte of the file stays.
+bool SaveVanPassword(const StationRoot& root, QByteArrayView password, QString* error = nullptr);
+
+}  // namespace station

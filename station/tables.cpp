@@ -1,0 +1,163 @@
+#include "tables.h"
+
+#include <QSqlError>
+
+namespace station {
+namespace {
+
+bool isPlainName(const QString& name) {
+  if (name.isEmpty()) return false;
+  for (const QChar c : name)
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_') return false;
+  return true;
+}
+
+QString checkedColumn(const QString& column) {
+  Q_ASSERT_X(isPlainName(column), "station::tables", "column name must be a plain name");
+  return isPlainName(column) ? column : QStringLiteral("\"invalid column\"");
+}
+
+QString whereClause(const Conditions& where) {
+  if (where.isEmpty()) return QString();
+  QStringList parts;
+  for (const ColumnValue& c : where) parts << checkedColumn(c.column) + QStringLiteral(" = ?");
+  return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+void bindAll(QSqlQuery& query, const QList<ColumnValue>& values) {
+  for (const ColumnValue& v : values) query.addBindValue(v.value);
+}
+
+SqlResult run(QSqlQuery& query) {
+  SqlResult result;
+  result.ok = query.exec();
+  if (!result.ok) result.error = query.lastError().text();
+  result.rowsAffected = result.ok ? query.numRowsAffected() : 0;
+  return result;
+}
+
+SqlResult prepareFailed(const QSqlQuery& query) {
+  return SqlResult{false, query.lastError().text(), 0};
+}
+
+}  // namespace
+
+QString tableName(Table table) {
+  switch (table) {
+    case Table::kinhistory: return QStringLiteral("kinhistory");
+    case Table::kouthistory: return QStringLiteral("kouthistory");
+    case Table::kelmarin: return QStringLiteral("kelmarin");
+    case Table::kelmarout: return QStringLiteral("kelmarout");
+    case Table::transdsp: return QStringLiteral("transdsp");
+    case Table::center_transdsp: return QStringLiteral("center_transdsp");
+    case Table::trade: return QStringLiteral("trade");
+    case Table::holyday: return QStringLiteral("holyday");
+    case Table::apt: return QStringLiteral("apt");
+    case Table::bokji: return QStringLiteral("bokji");
+    case Table::apthistory: return QStringLiteral("apthistory");
+    case Table::bokjihistory: return QStringLiteral("bokjihistory");
+  }
+  return QString();
+}
+
+std::optional<QSqlQuery> selectWhere(const QSqlDatabase& db, Table table,
+                                     const QStringList& columns, const Conditions& where,
+                                     const QString& orderBy, QString* error) {
+  QStringList cols;
+  for (const QString& c : columns) cols << checkedColumn(c);
+  QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
+                QStringLiteral(" FROM ") + tableName(table) + whereClause(where);
+  if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + checkedColumn(orderBy);
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.prepare(sql)) {
+    if (error) *error = query.lastError().text();
+    return std::nullopt;
+  }
+  bindAll(query, where);
+  if (!query.exec()) {
+    if (error) *error = query.lastError().text();
+    return std::nullopt;
+  }
+  return query;
+}
+
+SqlResult updateWhere(const QSqlDatabase& db, Table table, const Assignments& set,
+                      const Conditions& where) {
+  QStringList parts;
+  for (const ColumnValue& a : set) parts << checkedColumn(a.column) + QStringLiteral(" = ?");
+  QSqlQuery query(db);
+  if (!query.prepare(QStringLiteral("UPDATE ") + tableName(table) + QStringLiteral(" SET ") +
+                     parts.join(QStringLiteral(", ")) + whereClause(where)))
+    return prepareFailed(query);
+  bindAll(query, set);
+  bindAll(query, where);
+  return run(query);
+}
+
+SqlResult insertByPosition(const QSqlDatabase& db, Table table, const QVariantList& values) {
+  QStringList marks;
+  for (qsizetype i = 0; i < values.size(); ++i) marks << QStringLiteral("?");
+  QSqlQuery query(db);
+  if (!query.prepare(QStringLiteral("INSERT INTO ") + tableName(table) +
+                     QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) +
+                     QStringLiteral(")")))
+    return prepareFailed(query);
+  for (const QVariant& v : values) query.addBindValue(v);
+  return run(query);
+}
+
+SqlResult insertByColumn(const QSqlDatabase& db, Table table, const Assignments& values) {
+  QStringList cols;
+  QStringList marks;
+  for (const ColumnValue& v : values) {
+    cols << checkedColumn(v.column);
+    marks << QStringLiteral("?");
+  }
+  QSqlQuery query(db);
+  if (!query.prepare(QStringLiteral("INSERT INTO ") + tableName(table) + QStringLiteral(" (") +
+                     cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                     marks.join(QStringLiteral(", ")) + QStringLiteral(")")))
+    return prepareFailed(query);
+  bindAll(query, values);
+  return run(query);
+}
+
+SqlResult deleteWhere(const QSqlDatabase& db, Table table, const Conditions& where) {
+  QSqlQuery query(db);
+  if (!query.prepare(QStringLiteral("DELETE FROM ") + tableName(table) + whereClause(where)))
+    return prepareFailed(query);
+  bindAll(query, where);
+  return run(query);
+}
+
+std::optional<qint64> countTradeDateRange(const QSqlDatabase& db, Table table, const QString& from,
+                                          const QString& to, QString* error) {
+  QSqlQuery query(db);
+  query.setForwardOnly(true);
+  if (!query.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + tableName(table) +
+                     QStringLiteral(" WHERE trade_dt >= ? AND trade_dt <= ?"))) {
+    if (error) *error = query.lastError().text();
+    return std::nullopt;
+  }
+  query.addBindValue(from);
+  query.addBindValue(to);
+  if (!query.exec() || !query.next()) {
+    if (error) *error = query.lastError().text();
+    return std::nullopt;
+  }
+  return query.value(0).toLongLong();
+}
+
+SqlResult deleteTradeDateRange(const QSqlDatabase& db, Table table, const QString& from,
+                               const QString& to) {
+  QSqlQuery query(db);
+  if (!query.prepare(QStringLiteral("DELETE FROM ") + tableName(table) +
+                     QStringLiteral(" WHERE trade_dt >= ? AND trade_dt <= ?")))
+    return prepareFailed(query);
+  query.addBindValue(from);
+  query.addBindValue(to);
+  return run(query);
+}
+
+}  // namespace station

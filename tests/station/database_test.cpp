@@ -1,0 +1,126 @@
+#include "database.h"
+#include "tables.h"
+#include "temp_station.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+using namespace station;
+
+namespace {
+
+QStringList columnsOf(const QSqlDatabase& db, const QString& table) {
+  QStringList names;
+  const QSqlRecord record = db.record(table);
+  for (int i = 0; i < record.count(); ++i) names << record.fieldName(i);
+  return names;
+}
+
+}  // namespace
+
+TEST(StationDatabase, SchemaHasEveryTableInItsColumnOrder) {
+  TempStation st;
+  QSqlDatabase db = st.createDatabase();
+  for (const QString& t :
+       {u"kinhistory"_qs, u"kouthistory"_qs, u"kelmarin"_qs, u"kelmarout"_qs, u"transdsp"_qs,
+        u"center_transdsp"_qs, u"trade"_qs, u"holyday"_qs, u"apt"_qs, u"bokji"_qs,
+        u"apthistory"_qs, u"bokjihistory"_qs})
+    EXPECT_FALSE(columnsOf(db, t).isEmpty()) << t.toStdString();
+  const QStringList center = columnsOf(db, QStringLiteral("center_transdsp"));
+  ASSERT_EQ(center.size(), 23);
+  EXPECT_EQ(center.mid(6, 3), (QStringList{u"Recv_dt"_qs, u"Recv_start_tm"_qs, u"recv_end_tm"_qs}));
+  EXPECT_EQ(center.mid(17),
+            (QStringList{u"johap_ok_cnt"_qs, u"johap_ok_amt"_qs, u"center_ok_cnt"_qs,
+                         u"center_ok_amt"_qs, u"total_notok_cnt"_qs, u"total_notok_amt"_qs}));
+  EXPECT_EQ(columnsOf(db, QStringLiteral("transdsp")).size(), 21);
+
+  QSqlQuery mode(db);
+  ASSERT_TRUE(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+  EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
+}
+
+TEST(StationDatabase, InsertByPositionLandsInTheNamedColumns) {
+  TempStation st;
+  QSqlDatabase db = st.createDatabase();
+  QVariantList values{u"20031215"_qs, u"01"_qs, u"1234567"_qs, u"20031220"_qs, u"101010"_qs,
+                      u"101500"_qs, u" "_qs, u" "_qs, u" "_qs};
+  for (int i = 1; i <= 8; ++i) values << QString::number(i * 111);
+  for (int i = 0; i < 4; ++i) values << u"0"_qs;
+  ASSERT_TRUE(insertByPosition(db, Table::transdsp, values).ok);
+
+  auto row = selectWhere(db, Table::transdsp,
+                         {u"trade_gubun"_qs, u"Recv_dt"_qs, u"ok_cnt"_qs, u"notok_amt"_qs},
+                         {{u"trade_dt"_qs, u"20031215"_qs}, {u"Gikwan_code"_qs, u"1234567"_qs}});
+  ASSERT_TRUE(row && row->next());
+  EXPECT_EQ(row->value(0).toString(), u"01"_qs);  // text, so the leading zero stays
+  EXPECT_EQ(row->value(1).toString(), u" "_qs);
+  EXPECT_EQ(row->value(2).toString(), u"0"_qs);
+
+  const SqlResult second = insertByPosition(db, Table::transdsp, values);
+  EXPECT_FALSE(second.ok);
+  EXPECT_FALSE(second.error.isEmpty());
+}
+
+TEST(StationDatabase, UpdateCountAndDeleteBindTheirValues) {
+  TempStation st;
+  QSqlDatabase db = st.createDatabase();
+  for (const char* day : {"20030101", "20030115", "20030131", "20030201"})
+    ASSERT_TRUE(insertByColumn(db, Table::kelmarin,
+                               {{u"Trade_dt"_qs, QString::fromLatin1(day)},
+                                {u"Gikwan_code"_qs, u"X'; DROP TABLE kelmarin; --"_qs},
+                                {u"Trade_code"_qs, u"91"_qs}})
+                    .ok);
+  const SqlResult updated =
+      updateWhere(db, Table::kelmarin, {{u"Send_recv"_qs, u"1"_qs}, {u"result_code"_qs, u"97"_qs}},
+                  {{u"Gikwan_code"_qs, u"X'; DROP TABLE kelmarin; --"_qs}, {u"Trade_code"_qs, u"91"_qs}});
+  EXPECT_TRUE(updated.ok);
+  EXPECT_EQ(updated.rowsAffected, 4);
+  EXPECT_EQ(countTradeDateRange(db, Table::kelmarin, u"20030101"_qs, u"20030131"_qs), 3);
+  EXPECT_EQ(countTradeDateRange(db, Table::kelmarin, u"20030115"_qs, u"20030115"_qs), 1);
+  EXPECT_TRUE(deleteTradeDateRange(db, Table::kelmarin, u"20030101"_qs, u"20030131"_qs).ok);
+  EXPECT_EQ(countTradeDateRange(db, Table::kelmarin, u"00000000"_qs, u"99999999"_qs), 1);
+}
+
+TEST(StationDatabase, MissingDatabaseNamesItsPath) {
+  TempStation st;
+  QString error;
+  EXPECT_FALSE(OpenStationDatabase(st.root(), u"missing"_qs, &error).has_value());
+  EXPECT_TRUE(error.contains(st.root().defaultDatabaseFile())) << error.toStdString();
+}
+
+TEST(StationDatabase, AliasFollowsDatabaseIni) {
+  TempStation st;
+  st.writeBytes(u"database.ini"_qs, "[kelmarfb]\r\ndriver=QSQLITE\r\ndatabase=data/station.db\r\n");
+  EXPECT_EQ(ResolveAlias(st.root()).database, st.path(u"data/station.db"_qs));
+  st.writeBytes(u"database.ini"_qs,
+                "[kelmarfb]\r\ndriver=QPSQL\r\ndatabase=kelmar\r\nhost=db.local\r\nport=5433\r\n");
+  const DatabaseAlias alias = ResolveAlias(st.root());
+  EXPECT_EQ(alias.driver, u"QPSQL"_qs);
+  EXPECT_EQ(alias.database, u"kelmar"_qs);
+  EXPECT_EQ(alias.port, 5433);
+}
+
+TEST(KelmarInitdb, CreatesMissingTablesAndKeepsRows) {
+  TempStation st;
+  const QString tool = QStringLiteral(STATION_BUILD_DIR "/kelmar-initdb");
+  ASSERT_EQ(QProcess::execute(tool, {st.path()}), 0);
+  {
+    QSqlDatabase db = st.createDatabase(u"first"_qs);
+    ASSERT_TRUE(insertByColumn(db, Table::holyday,
+                               {{u"HolyDate"_qs, u"20031225"_qs}, {u"Content"_qs, u"성탄절"_qs}})
+                    .ok);
+    QSqlQuery drop(db);
+    ASSERT_TRUE(drop.exec(u"DROP TABLE bokji"_qs));
+  }
+  ASSERT_EQ(QProcess::execute(tool, {st.path()}), 0);
+  QSqlDatabase db = st.createDatabase(u"second"_qs);
+  auto row = selectWhere(db, Table::holyday, {u"Content"_qs}, {});
+  ASSERT_TRUE(row && row->next());
+  EXPECT_EQ(row->value(0).toString(), u"성탄절"_qs);
+  EXPECT_FALSE(columnsOf(db, u"bokji"_qs).isEmpty());
+
+  EXPECT_NE(QProcess::execute(tool, {u"/proc/no/such/station"_qs}), 0);
+}

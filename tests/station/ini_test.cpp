@@ -1,0 +1,91 @@
+#include "cp949.h"
+#include "ini_file.h"
+#include "temp_station.h"
+
+#include <gtest/gtest.h>
+
+using station::IniFile;
+namespace cp949 = station::cp949;
+
+TEST(IniFile, ReadsLikeTheProfileFunctions) {
+  const IniFile ini(QByteArray("; comment\r\n"
+                               "[TCP/IP]\r\n"
+                               "Ip Address = 127.0.0.1 \r\n"
+                               "garbled line without equals\r\n"
+                               "=no key\r\n"
+                               "Empty=\r\n"
+                               "Port No=29998\r\n"
+                               "port no=1\r\n"
+                               "[Other]\r\n"
+                               "Port No=7\r\n"));
+  EXPECT_EQ(ini.value("tcp/ip", "IP ADDRESS"), QByteArray("127.0.0.1"));
+  EXPECT_EQ(ini.value("TCP/IP", "Port No"), QByteArray("29998"));  // first match wins
+  EXPECT_EQ(ini.value("TCP/IP", "Empty"), QByteArray(""));
+  EXPECT_FALSE(ini.value("TCP/IP", "Missing").has_value());
+  EXPECT_FALSE(ini.value("Missing", "Port No").has_value());
+  EXPECT_EQ(ini.value("Other", "Port No"), QByteArray("7"));
+}
+
+TEST(IniFile, KoreanNamesAreCp949Bytes) {
+  TempStation st;
+  st.writeCp949(QStringLiteral("config.ini"), QStringLiteral("[지점]\n은행코드=088\n도람구분=1\n"));
+  const auto ini = IniFile::load(st.root().configIni());
+  ASSERT_TRUE(ini);
+  EXPECT_EQ(ini->value(cp949::encode(u"지점"), cp949::encode(u"은행코드")), QByteArray("088"));
+  EXPECT_EQ(station::readIniText(st.root().configIni(), QStringLiteral("지점"),
+                                 QStringLiteral("도람구분"), QStringLiteral("NO")),
+            QStringLiteral("1"));
+
+  ASSERT_TRUE(station::writeIniText(st.root().configIni(), QStringLiteral("지점"),
+                                    QStringLiteral("비고"), QStringLiteral("한글값")));
+  const QByteArray bytes = st.readBytes(QStringLiteral("config.ini"));
+  EXPECT_TRUE(bytes.contains(cp949::encode(u"비고=한글값\r\n")));
+}
+
+TEST(IniFile, WritingOneKeyKeepsEverythingElse) {
+  TempStation st;
+  const QByteArray before = cp949::encode(
+      u"; station settings, kept by the branch tools\r\n"
+      u"[지점]\r\n"
+      u"VOREL_CODE=AB12\r\n"
+      u"  VOREL_PASS = old  \r\n"
+      u"; the bank\r\n"
+      u"은행코드=088\r\n"
+      u"Unknown=keep me\r\n"
+      u"\r\n"
+      u"[다른곳]\r\n"
+      u"VOREL_PASS=other\r\n");
+  st.writeBytes(QStringLiteral("config.ini"), before);
+  auto ini = IniFile::load(st.root().configIni());
+  ASSERT_TRUE(ini);
+  ini->setValue(cp949::encode(u"지점"), "VOREL_PASS", "new1");
+  ASSERT_TRUE(ini->save(st.root().configIni()));
+
+  QByteArray expected = before;
+  expected.replace(QByteArray("  VOREL_PASS = old  "), QByteArray("VOREL_PASS=new1"));
+  EXPECT_EQ(st.readBytes(QStringLiteral("config.ini")), expected);
+}
+
+TEST(IniFile, AddsMissingKeysAndSections) {
+  IniFile ini(QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\ny=2"));
+  ini.setValue("a", "z", "3");
+  ini.setValue("b", "w", "4");
+  ini.setValue("C", "v", "5");
+  EXPECT_EQ(ini.content(), QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\nw=4\r\n[C]\r\nv=5\r\n"));
+
+  IniFile empty;
+  empty.setValue("S", "k", "v");
+  EXPECT_EQ(empty.content(), QByteArray("[S]\r\nk=v\r\n"));
+}
+
+TEST(IniFile, MissingFileGivesDefaultAndSaveReplacesAtomically) {
+  TempStation st;
+  EXPECT_FALSE(IniFile::load(st.path(QStringLiteral("none.ini"))).has_value());
+  EXPECT_EQ(station::readIniText(st.path(QStringLiteral("none.ini")), QStringLiteral("S"),
+                                 QStringLiteral("k"), QStringLiteral("NO")),
+            QStringLiteral("NO"));
+  // A folder that cannot be written leaves the old file as it was.
+  QString error;
+  EXPECT_FALSE(IniFile(QByteArray("x")).save(st.path(QStringLiteral("missing/dir/a.ini")), &error));
+  EXPECT_FALSE(error.isEmpty());
+}

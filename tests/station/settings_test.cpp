@@ -1,0 +1,138 @@
+#include "cp949.h"
+#include "link_settings.h"
+#include "recording_message_boxes.h"
+#include "shell_settings.h"
+#include "temp_station.h"
+
+#include <gtest/gtest.h>
+
+using station::LinkSettings;
+using Kind = RecordingMessageBoxes::Kind;
+
+namespace {
+
+const QString kUnreadable = QString::fromUtf8(station::kUnreadableIniText);
+const QString kBadPort = QString::fromUtf8(station::kBadPortText);
+
+void writeGoodConfig(const TempStation& st) {
+  st.writeConfigIni({{QStringLiteral("VOREL_CODE"), QStringLiteral("AB12")},
+                     {QStringLiteral("VOREL_PASS"), QStringLiteral("pw")},
+                     {QStringLiteral("은행코드"), QStringLiteral("088")},
+                     {QStringLiteral("도람구분"), QStringLiteral("1")}});
+}
+
+}  // namespace
+
+TEST(LoadSettings, ReadsBothFiles) {
+  TempStation st;
+  writeGoodConfig(st);
+  st.writeComCfgIni(QStringLiteral("127.0.0.1"), QStringLiteral("29998"));
+  RecordingMessageBoxes boxes;
+  const LinkSettings s = station::LoadSettings(st.root(), boxes);
+  EXPECT_TRUE(boxes.boxes.isEmpty());
+  EXPECT_EQ(s.van_user_code, QByteArray("AB12"));
+  EXPECT_EQ(s.van_password, QByteArray("pw"));
+  EXPECT_EQ(s.bank_code, QByteArray("088"));
+  EXPECT_EQ(s.firm_kind, QByteArray("1"));
+  EXPECT_EQ(s.host_address, QByteArray("127.0.0.1"));
+  EXPECT_EQ(s.host_port, 29998);
+}
+
+TEST(LoadSettings, MissingFilesGiveBothBoxesAtOneStart) {
+  TempStation st;
+  RecordingMessageBoxes boxes;
+  const LinkSettings s = station::LoadSettings(st.root(), boxes);
+  EXPECT_EQ(s.van_user_code, QByteArray("NO"));
+  EXPECT_EQ(s.firm_kind, QByteArray("NO"));
+  EXPECT_EQ(s.host_address, QByteArray("0"));
+  EXPECT_EQ(s.host_port, 0);
+  ASSERT_EQ(boxes.boxes.size(), 2);
+  for (const auto& box : boxes.boxes) {
+    EXPECT_EQ(box.kind, Kind::Information);
+    EXPECT_EQ(box.button, station::BoxButton::Yes);
+    EXPECT_EQ(box.text, kUnreadable);
+  }
+}
+
+TEST(LoadSettings, TheNoRuleAndEmptyValues) {
+  struct Case {
+    const char* name;
+    QList<std::pair<QString, QString>> config;
+    bool box;
+  };
+  const Case cases[] = {
+      {"empty code passes", {{QStringLiteral("VOREL_CODE"), QString()},
+                             {QStringLiteral("VOREL_PASS"), QStringLiteral("p")},
+                             {QStringLiteral("은행코드"), QStringLiteral("088")}}, false},
+      {"lower-case no is a value", {{QStringLiteral("VOREL_CODE"), QStringLiteral("no")},
+                                    {QStringLiteral("VOREL_PASS"), QStringLiteral("p")},
+                                    {QStringLiteral("은행코드"), QStringLiteral("088")}}, false},
+      {"NO is the default", {{QStringLiteral("VOREL_CODE"), QStringLiteral("NO")},
+                             {QStringLiteral("VOREL_PASS"), QStringLiteral("p")},
+                             {QStringLiteral("은행코드"), QStringLiteral("088")}}, true},
+      {"missing bank code", {{QStringLiteral("VOREL_CODE"), QStringLiteral("AB12")},
+                             {QStringLiteral("VOREL_PASS"), QStringLiteral("p")}}, true},
+      {"firm kind is not tested", {{QStringLiteral("VOREL_CODE"), QStringLiteral("AB12")},
+                                   {QStringLiteral("VOREL_PASS"), QStringLiteral("p")},
+                                   {QStringLiteral("은행코드"), QStringLiteral("088")}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempStation st;
+    st.writeConfigIni(c.config);
+    st.writeComCfgIni(QStringLiteral("127.0.0.1"), QStringLiteral("1"));
+    RecordingMessageBoxes boxes;
+    station::LoadSettings(st.root(), boxes);
+    EXPECT_EQ(boxes.boxes.size(), c.box ? 1 : 0);
+  }
+}
+
+TEST(LoadSettings, PortRule) {
+  struct Case {
+    const char* port;
+    int expected;
+    bool portBox;
+  };
+  const Case cases[] = {{"29998", 29998, false}, {"0", 0, false}, {"-5", -5, false},
+                        {"123a", 0, true},       {"", 0, true},   {"abc", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.port);
+    TempStation st;
+    writeGoodConfig(st);
+    st.writeComCfgIni(QStringLiteral("10.0.0.1"), QString::fromLatin1(c.port));
+    RecordingMessageBoxes boxes;
+    const LinkSettings s = station::LoadSettings(st.root(), boxes);
+    EXPECT_EQ(s.host_port, c.expected);
+    EXPECT_EQ(s.host_address, QByteArray("10.0.0.1"));
+    EXPECT_EQ(boxes.texts(), c.portBox ? QStringList{kBadPort} : QStringList{});
+  }
+}
+
+TEST(LoadSettings, ConfigWithInvalidCp949LoadsWithoutCrash) {
+  TempStation st;
+  st.writeBytes(QStringLiteral("config.ini"),
+                QByteArray("[\xC1\xF6\xC1\xA1]\r\nVOREL_CODE=\xFF\xFE\x80\r\n\xFF=\xFF\r\n"));
+  RecordingMessageBoxes boxes;
+  const LinkSettings s = station::LoadSettings(st.root(), boxes);
+  EXPECT_EQ(s.van_user_code, QByteArray("\xFF\xFE\x80"));
+  EXPECT_EQ(s.van_password, QByteArray("NO"));
+}
+
+TEST(VanPassword, OnlyThatKeyChanges) {
+  TempStation st;
+  writeGoodConfig(st);
+  const QByteArray before = st.readBytes(QStringLiteral("config.ini"));
+  ASSERT_TRUE(station::SaveVanPassword(st.root(), "newpw"));
+  QByteArray expected = before;
+  expected.replace(QByteArray("VOREL_PASS=pw"), QByteArray("VOREL_PASS=newpw"));
+  EXPECT_EQ(st.readBytes(QStringLiteral("config.ini")), expected);
+}
+
+TEST(ShellSettings, NothingReadWithoutConfigIni) {
+  TempStation st;
+  EXPECT_EQ(station::ReadBranchSetting(st.root(), QStringLiteral("Password")), QString());
+  writeGoodConfig(st);
+  EXPECT_EQ(station::ReadBranchSetting(st.root(), QStringLiteral("VOREL_CODE")),
+            QStringLiteral("AB12"));
+  EXPECT_EQ(station::ReadBranchSetting(st.root(), QStringLiteral("Password")), QString());
+}
