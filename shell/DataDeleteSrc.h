@@ -1,0 +1,46 @@
+#pragma once
+
+#include "station_root.h"
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+namespace station {
+class MessageBoxes;
+}
+
+// Deletes the detail and group rows of one transfer kind whose trade date lies in a chosen range.
+class TDataDeletefrm final : public QDialog {
+  Q_OBJECT
+
+ public:
+  TDataDeletefrm(const station::StationRoot& root, station::MessageBoxes& boxes,
+                 QWidget* parent = nullptr);
+  ~TDataDeletefrm() override;
+
+  void FormShow();
+  void DeleteOldData();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  station::StationRoot root_;
+  station::MessageBoxes& boxes_;
+  QString connectionName_;
+  bool shown_ = false;
+
+  QLabel* Panel2;
+  QComboBox* ComboBox1;
+  QLabel* Panel3;
+  QDateEdit* DateTimePicker1;
+  QLabel* Panel4;
+  QDateEdit* DateTimePicker2;
+  QPushButton* Button1;
+  QPushButton* Button2;
+};

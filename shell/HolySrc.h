@@ -1,0 +1,58 @@
+#pragma once
+
+#include "station_root.h"
+
+#include <QDialog>
+#include <QString>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace station {
+class MessageBoxes;
+}
+
+// The holiday calendar: registers a picked date with a short description in holyday, or removes
+// the listed holiday of the grid's current row.
+class THolyFrm final : public QDialog {
+  Q_OBJECT
+
+ public:
+  THolyFrm(const station::StationRoot& root, station::MessageBoxes& boxes,
+           QWidget* parent = nullptr);
+  ~THolyFrm() override;
+
+  // "yyyymmdd" of the date the next registration applies to; follows the date picker.
+  const QString& SelectedHolyDate() const { return SelectedHolyDate_; }
+
+  void FormShow();
+  void RefreshHolidays();
+  void DateTimePicker1Change();
+  void DBGrid1DblClick();
+  void ApplyHoliday();
+  void DeleteHoliday();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void ShowDatabaseError(const QString& text);
+
+  station::StationRoot root_;
+  station::MessageBoxes& boxes_;
+  QString connectionName_;
+  QString SelectedHolyDate_;
+  bool shown_ = false;
+
+  QLabel* Panel1;
+  QDateEdit* DateTimePicker1;
+  QPushButton* Button1;
+  QPushButton* Button3;
+  QPushButton* Button2;
+  QLabel* Panel2;
+  QLineEdit* Edit1;
+  QTableWidget* DBGrid1;
+};
