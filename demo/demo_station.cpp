@@ -1,0 +1,231 @@
+#include "demo_station.h"
+
+#include "cp949.h"
+#include "database.h"
+#include "ini_file.h"
+#include "tables.h"
+#include "transfer_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace demo {
+namespace {
+
+using station::Table;
+
+struct DemoFile {
+  const char* tradeCode;
+  const char* institutionCode;
+  int records;
+  qint64 firstAmount;
+};
+
+// A day at the branch: three deposit files and two withdrawal files.
+const DemoFile kDemoFiles[] = {
+    {"91", "1000001", 25, 150000}, {"70", "1000002", 12, 2300000}, {"80", "1000003", 5, 480000},
+    {"92", "2000001", 30, 35000},  {"01", "2000002", 8, 12000},
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+    return false;
+  }
+  return true;
+}
+
+QByteArray crlf(const QString& text) {
+  QString t = text;
+  t.replace(u'\n', QStringLiteral("\r\n"));
+  return station::cp949::encode(t);
+}
+
+bool writeSettings(const station::StationRoot& root, const DemoOptions& o, QString* error) {
+  const QString config =
+      QStringLiteral(
+          "; 지점 설정 (데모)\n[지점]\nVOREL_CODE=%1\nVOREL_PASS=%2\n"
+          "은행코드=%3\n도람구분=%4\nPassword=%5\n")
+          .arg(o.vanUserCode, o.vanPassword, o.bankCode, o.firmKind, o.loginPassword);
+  const QString comCfg =
+      QStringLiteral("[TCP/IP]\nIp Address=%1\nPort No=%2\n").arg(o.hostAddress).arg(o.hostPort);
+  return writeFile(root.configIni(), crlf(config), error) &&
+         writeFile(root.comCfgIni(), crlf(comCfg), error);
+}
+
+TransferFile makeTransferFile(const DemoFile& f, const QByteArray& tradeDate, bool numbered) {
+  TransferFile file{tradeDate, f.tradeCode, f.institutionCode, {}};
+  if (!numbered) file.institutionCode = QByteArray(f.institutionCode) + '0';
+  for (int i = 0; i < f.records; ++i) {
+    const QByteArray account = QByteArray::number(110200300000LL + i * 37 + f.firstAmount % 97)
+                                   .rightJustified(numbered ? 16 : 15, '0');
+    const QByteArray amount =
+        QByteArray::number(f.firstAmount + i * 1000).rightJustified(numbered ? 12 : 10, '0');
+    file.records.append({account, amount});
+  }
+  return file;
+}
+
+bool isDeposit(const QByteArray& tradeCode) {
+  return tradeCode == "91" || tradeCode == "70" || tradeCode == "80";
+}
+
+bool insert(const QSqlDatabase& db, Table table, const station::Assignments& values,
+            QString* error) {
+  const station::SqlResult r = station::insertByColumn(db, table, values);
+  if (!r.ok) *error = r.error;
+  return r.ok;
+}
+
+bool writeTransfers(const station::StationRoot& root, const QSqlDatabase& db, const DemoOptions& o,
+                    QString* error) {
+  const QByteArray tradeDate = o.tradeDate.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+  const bool numbered = o.firmKind == QStringLiteral("1");
+  for (const DemoFile& f : kDemoFiles) {
+    const TransferFile file = makeTransferFile(f, tradeDate, numbered);
+    const QString code = QString::fromLatin1(file.institutionCode);
+    const QString date = QString::fromLatin1(tradeDate);
+    const QString trade = QString::fromLatin1(f.tradeCode);
+    const auto path = root.sendFile(date, code);
+    if (!path) return false;
+    if (!writeFile(*path, numbered ? numberedTransferFile(file) : letteredTransferFile(file),
+                   error))
+      return false;
+    const bool deposit = isDeposit(file.tradeCode);
+    for (const TransferRecord& r : file.records) {
+      if (!insert(db, deposit ? Table::kelmarin : Table::kelmarout,
+                  {{QStringLiteral("Trade_dt"), date},
+                   {QStringLiteral("Gikwan_code"), code},
+                   {QStringLiteral("Trade_code"), trade},
+                   {QStringLiteral("Temp_account"), QString::fromLatin1(r.account)},
+                   {QStringLiteral("Amount"), QString::fromLatin1(r.amount)},
+                   {QStringLiteral("Send_recv"), QStringLiteral("0")},
+                   {QStringLiteral("result_code"), QStringLiteral("  ")},
+                   {QStringLiteral("result_gubun"), QStringLiteral(" ")}},
+                  error))
+        return false;
+    }
+    if (!insert(db, deposit ? Table::kinhistory : Table::kouthistory,
+                {{QStringLiteral("Gikwan_code"), code},
+                 {QStringLiteral("Trade_gubun"), trade},
+                 {QStringLiteral("Trade_dt"), date},
+                 {QStringLiteral("Req_cnt"), file.records.size()},
+                 {QStringLiteral("Req_amt"), totalAmount(file)},
+                 {QStringLiteral("Status"), QStringLiteral("1")}},
+                error))
+      return false;
+  }
+  return true;
+}
+
+bool writeReferenceRows(const QSqlDatabase& db, const DemoOptions& o, QString* error) {
+  const std::pair<const char*, const char*> trades[] = {{"91", "일반입금"},
+                                                        {"70", "급여입금"},
+                                                        {"80", "연금입금"},
+                                                        {"92", "일반출금"},
+                                                        {"01", "자동이체출금"}};
+  for (const auto& [code, name] : trades)
+    if (!insert(db, Table::trade,
+                {{QStringLiteral("trade_code"), QString::fromLatin1(code)},
+                 {QStringLiteral("trade_name"), QString::fromUtf8(name)}},
+                error))
+      return false;
+  const int year = o.tradeDate.year();
+  const std::pair<QDate, const char*> holidays[] = {{QDate(year, 1, 1), "신정"},
+                                                    {QDate(year, 3, 1), "삼일절"},
+                                                    {QDate(year, 5, 5), "어린이날"},
+                                                    {QDate(year, 12, 25), "성탄절"}};
+  for (const auto& [day, name] : holidays)
+    if (!insert(db, Table::holyday,
+                {{QStringLiteral("HolyDate"), day.toString(QStringLiteral("yyyyMMdd"))},
+                 {QStringLiteral("Content"), QString::fromUtf8(name)}},
+                error))
+      return false;
+  return true;
+}
+
+QImage drawPicture(QSize size, const QString& title, const QString& subtitle) {
+  QImage image(size, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient sky(0, 0, 0, size.height());
+  sky.setColorAt(0, QColor(27, 45, 88));
+  sky.setColorAt(1, QColor(90, 130, 190));
+  p.fillRect(image.rect(), sky);
+  p.setPen(QColor(255, 252, 230));
+  QFont font(QStringLiteral("NanumGothic"));
+  font.setBold(true);
+  font.setPixelSize(size.height() / 7);
+  p.setFont(font);
+  p.drawText(image.rect().adjusted(0, 0, 0, -size.height() / 5), Qt::AlignCenter, title);
+  font.setBold(false);
+  font.setPixelSize(size.height() / 16);
+  p.setFont(font);
+  p.drawText(image.rect().adjusted(0, size.height() / 3, 0, 0), Qt::AlignCenter, subtitle);
+  p.end();
+  return image;
+}
+
+bool writePictures(const station::StationRoot& root, QString* error) {
+  const QImage splash = drawPicture(QSize(454, 260), QStringLiteral("도람켈마르 펌뱅킹"),
+                                    QStringLiteral("지점 펌뱅킹 스테이션"));
+  const QImage title = drawPicture(QSize(1024, 600), QStringLiteral("도람켈마르OK 뱅킹"),
+                                   QStringLiteral("대량 입금 · 대량 출금 · 결과 수신"));
+  if (!splash.save(root.file(QStringLiteral("splash.jpg")), "JPG", 90) ||
+      !title.save(root.file(QStringLiteral("kelmar-title.jpg")), "JPG", 90)) {
+    *error = QStringLiteral("cannot write the JPEG pictures (is the Qt JPEG plugin installed?)");
+    return false;
+  }
+  return true;
+}
+
+const char kManual[] =
+    "켈마르 펌뱅킹 사용설명서\n"
+    "========================\n"
+    "\n"
+    "1. 로그인\n"
+    "   프로그램을 시작하면 비밀번호를 묻습니다. 지점 비밀번호를 넣고 O.K 를 누르십시오.\n"
+    "\n"
+    "2. 이체 파일 준비\n"
+    "   대량입금/대량출금 메뉴에서 이체 파일을 만듭니다.\n"
+    "\n"
+    "3. 송신 (VAN 연결 버튼으로 송수신 프로그램 시작)\n"
+    "   - VOREL 접속 : VAN 센터에 연결합니다.\n"
+    "   - 업무개시   : 그날의 업무를 엽니다.\n"
+    "   - 송신목록요청 : 보낼 파일 목록을 봅니다. 두 번 누르면 송신대기/송신불가를 바꿀 수 "
+    "있습니다.\n"
+    "   - 데이타 송신 : 송신대기 파일을 모두 보냅니다. 끝나면 연결이 종료됩니다.\n"
+    "\n"
+    "4. 결과 수신 (며칠 뒤)\n"
+    "   - VOREL 접속, 업무개시 후 목록 수신 : 조회일자와 목록구분을 고르고 누릅니다.\n"
+    "   - 데이타 수신 : 수신대기 파일을 받아 결과를 장부에 반영합니다.\n"
+    "\n"
+    "5. 기타\n"
+    "   - 공휴일 지정, 자료 삭제, 비밀번호 변경은 도구 메뉴에 있습니다.\n"
+    "   - 송수신 기록은 log 폴더에 날짜별로 남습니다.\n";
+
+}  // namespace
+
+bool MakeDemoStation(const station::StationRoot& root, const DemoOptions& options, QString* error) {
+  if (!QDir().mkpath(root.path())) {
+    *error = QStringLiteral("cannot create %1").arg(root.path());
+    return false;
+  }
+  if (!writeSettings(root, options, error)) return false;
+  auto db = station::OpenStationDatabase(root, QStringLiteral("demo"), error,
+                                         station::OpenMode::CreateFile);
+  if (!db || !station::CreateStationSchema(*db, error)) return false;
+  if (!writeReferenceRows(*db, options, error)) return false;
+  if (!writeTransfers(root, *db, options, error)) return false;
+  if (!writePictures(root, error)) return false;
+  return writeFile(root.file(QStringLiteral("readme.txt")), crlf(QString::fromUtf8(kManual)),
+                   error);
+}
+
+}  // namespace demo
