@@ -72,9 +72,12 @@ QByteArray encode(QStringView text) {
     out.append('?');
     size_t step = 1;
     const auto lead = static_cast<unsigned char>(*in);
-    if (lead >= 0xF0) step = 4;
-    else if (lead >= 0xE0) step = 3;
-    else if (lead >= 0xC0) step = 2;
+    if (lead >= 0xF0)
+      step = 4;
+    else if (lead >= 0xE0)
+      step = 3;
+    else if (lead >= 0xC0)
+      step = 2;
     step = std::min(step, inLeft);
     in += step;
     inLeft -= step;

@@ -11,9 +11,9 @@ namespace station {
 namespace {
 
 struct Line {
-  qsizetype begin;    // first byte of the line
-  qsizetype end;      // one past the last byte before the line end
-  qsizetype nextLine; // first byte of the next line
+  qsizetype begin;     // first byte of the line
+  qsizetype end;       // one past the last byte before the line end
+  qsizetype nextLine;  // first byte of the next line
 };
 
 std::vector<Line> splitLines(const QByteArray& content) {

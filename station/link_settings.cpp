@@ -9,8 +9,7 @@ namespace {
 const QByteArray kBranchSection = cp949::encode(u"지점");
 const QByteArray kNo = QByteArrayLiteral("NO");
 
-QByteArray readOrNo(const std::optional<IniFile>& ini, QByteArrayView section,
-                    QByteArrayView key) {
+QByteArray readOrNo(const std::optional<IniFile>& ini, QByteArrayView section, QByteArrayView key) {
   if (!ini) return kNo;
   return ini->value(section, key).value_or(kNo);
 }

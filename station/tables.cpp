@@ -44,18 +44,30 @@ SqlResult prepareFailed(const QSqlQuery& query) {
 
 QString tableName(Table table) {
   switch (table) {
-    case Table::kinhistory: return QStringLiteral("kinhistory");
-    case Table::kouthistory: return QStringLiteral("kouthistory");
-    case Table::kelmarin: return QStringLiteral("kelmarin");
-    case Table::kelmarout: return QStringLiteral("kelmarout");
-    case Table::transdsp: return QStringLiteral("transdsp");
-    case Table::center_transdsp: return QStringLiteral("center_transdsp");
-    case Table::trade: return QStringLiteral("trade");
-    case Table::holyday: return QStringLiteral("holyday");
-    case Table::apt: return QStringLiteral("apt");
-    case Table::bokji: return QStringLiteral("bokji");
-    case Table::apthistory: return QStringLiteral("apthistory");
-    case Table::bokjihistory: return QStringLiteral("bokjihistory");
+    case Table::kinhistory:
+      return QStringLiteral("kinhistory");
+    case Table::kouthistory:
+      return QStringLiteral("kouthistory");
+    case Table::kelmarin:
+      return QStringLiteral("kelmarin");
+    case Table::kelmarout:
+      return QStringLiteral("kelmarout");
+    case Table::transdsp:
+      return QStringLiteral("transdsp");
+    case Table::center_transdsp:
+      return QStringLiteral("center_transdsp");
+    case Table::trade:
+      return QStringLiteral("trade");
+    case Table::holyday:
+      return QStringLiteral("holyday");
+    case Table::apt:
+      return QStringLiteral("apt");
+    case Table::bokji:
+      return QStringLiteral("bokji");
+    case Table::apthistory:
+      return QStringLiteral("apthistory");
+    case Table::bokjihistory:
+      return QStringLiteral("bokjihistory");
   }
   return QString();
 }

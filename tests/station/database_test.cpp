@@ -2,11 +2,11 @@
 #include "tables.h"
 #include "temp_station.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <gtest/gtest.h>
 
 using namespace station;
 
@@ -24,10 +24,9 @@ QStringList columnsOf(const QSqlDatabase& db, const QString& table) {
 TEST(StationDatabase, SchemaHasEveryTableInItsColumnOrder) {
   TempStation st;
   QSqlDatabase db = st.createDatabase();
-  for (const QString& t :
-       {u"kinhistory"_qs, u"kouthistory"_qs, u"kelmarin"_qs, u"kelmarout"_qs, u"transdsp"_qs,
-        u"center_transdsp"_qs, u"trade"_qs, u"holyday"_qs, u"apt"_qs, u"bokji"_qs,
-        u"apthistory"_qs, u"bokjihistory"_qs})
+  for (const QString& t : {u"kinhistory"_qs, u"kouthistory"_qs, u"kelmarin"_qs, u"kelmarout"_qs,
+                           u"transdsp"_qs, u"center_transdsp"_qs, u"trade"_qs, u"holyday"_qs,
+                           u"apt"_qs, u"bokji"_qs, u"apthistory"_qs, u"bokjihistory"_qs})
     EXPECT_FALSE(columnsOf(db, t).isEmpty()) << t.toStdString();
   const QStringList center = columnsOf(db, QStringLiteral("center_transdsp"));
   ASSERT_EQ(center.size(), 23);
@@ -46,7 +45,7 @@ TEST(StationDatabase, InsertByPositionLandsInTheNamedColumns) {
   TempStation st;
   QSqlDatabase db = st.createDatabase();
   QVariantList values{u"20031215"_qs, u"01"_qs, u"1234567"_qs, u"20031220"_qs, u"101010"_qs,
-                      u"101500"_qs, u" "_qs, u" "_qs, u" "_qs};
+                      u"101500"_qs,   u" "_qs,  u" "_qs,       u" "_qs};
   for (int i = 1; i <= 8; ++i) values << QString::number(i * 111);
   for (int i = 0; i < 4; ++i) values << u"0"_qs;
   ASSERT_TRUE(insertByPosition(db, Table::transdsp, values).ok);
@@ -73,9 +72,9 @@ TEST(StationDatabase, UpdateCountAndDeleteBindTheirValues) {
                                 {u"Gikwan_code"_qs, u"X'; DROP TABLE kelmarin; --"_qs},
                                 {u"Trade_code"_qs, u"91"_qs}})
                     .ok);
-  const SqlResult updated =
-      updateWhere(db, Table::kelmarin, {{u"Send_recv"_qs, u"1"_qs}, {u"result_code"_qs, u"97"_qs}},
-                  {{u"Gikwan_code"_qs, u"X'; DROP TABLE kelmarin; --"_qs}, {u"Trade_code"_qs, u"91"_qs}});
+  const SqlResult updated = updateWhere(
+      db, Table::kelmarin, {{u"Send_recv"_qs, u"1"_qs}, {u"result_code"_qs, u"97"_qs}},
+      {{u"Gikwan_code"_qs, u"X'; DROP TABLE kelmarin; --"_qs}, {u"Trade_code"_qs, u"91"_qs}});
   EXPECT_TRUE(updated.ok);
   EXPECT_EQ(updated.rowsAffected, 4);
   EXPECT_EQ(countTradeDateRange(db, Table::kelmarin, u"20030101"_qs, u"20030131"_qs), 3);

@@ -8,16 +8,17 @@ using station::IniFile;
 namespace cp949 = station::cp949;
 
 TEST(IniFile, ReadsLikeTheProfileFunctions) {
-  const IniFile ini(QByteArray("; comment\r\n"
-                               "[TCP/IP]\r\n"
-                               "Ip Address = 127.0.0.1 \r\n"
-                               "garbled line without equals\r\n"
-                               "=no key\r\n"
-                               "Empty=\r\n"
-                               "Port No=29998\r\n"
-                               "port no=1\r\n"
-                               "[Other]\r\n"
-                               "Port No=7\r\n"));
+  const IniFile ini(
+      QByteArray("; comment\r\n"
+                 "[TCP/IP]\r\n"
+                 "Ip Address = 127.0.0.1 \r\n"
+                 "garbled line without equals\r\n"
+                 "=no key\r\n"
+                 "Empty=\r\n"
+                 "Port No=29998\r\n"
+                 "port no=1\r\n"
+                 "[Other]\r\n"
+                 "Port No=7\r\n"));
   EXPECT_EQ(ini.value("tcp/ip", "IP ADDRESS"), QByteArray("127.0.0.1"));
   EXPECT_EQ(ini.value("TCP/IP", "Port No"), QByteArray("29998"));  // first match wins
   EXPECT_EQ(ini.value("TCP/IP", "Empty"), QByteArray(""));
@@ -71,7 +72,8 @@ TEST(IniFile, AddsMissingKeysAndSections) {
   ini.setValue("a", "z", "3");
   ini.setValue("b", "w", "4");
   ini.setValue("C", "v", "5");
-  EXPECT_EQ(ini.content(), QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\nw=4\r\n[C]\r\nv=5\r\n"));
+  EXPECT_EQ(ini.content(),
+            QByteArray("[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\nw=4\r\n[C]\r\nv=5\r\n"));
 
   IniFile empty;
   empty.setValue("S", "k", "v");

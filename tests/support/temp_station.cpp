@@ -57,8 +57,8 @@ void TempStation::writeComCfgIni(const QString& address, const QString& port) co
 
 QSqlDatabase TempStation::createDatabase(const QString& connectionName) const {
   QString error;
-  auto db = station::OpenStationDatabase(root_, connectionName, &error,
-                                         station::OpenMode::CreateFile);
+  auto db =
+      station::OpenStationDatabase(root_, connectionName, &error, station::OpenMode::CreateFile);
   if (!db || !station::CreateStationSchema(*db, &error))
     throw std::runtime_error(error.toStdString());
   connections_ << connectionName;
