@@ -1,0 +1,182 @@
+#include "HolySrc.h"
+
+#include "database.h"
+#include "holiday_table.h"
+#include "message_boxes.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel* captionPanel(const QString& objectName, const QString& caption, QWidget* parent) {
+  auto* panel = new QLabel(caption, parent);
+  panel->setObjectName(objectName);
+  panel->setAccessibleName(caption);
+  panel->setAlignment(Qt::AlignCenter);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setAutoFillBackground(true);
+  QPalette yellow = panel->palette();
+  yellow.setColor(QPalette::Window, QColor(235, 218, 1));
+  panel->setPalette(yellow);
+  return panel;
+}
+
+QPushButton* button(const QString& objectName, const QString& caption, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(objectName);
+  b->setAccessibleName(caption);
+  b->setFocusPolicy(Qt::ClickFocus);  // the buttons stay out of the tab order
+  b->setAutoDefault(false);           // Enter in the description registers nothing
+  return b;
+}
+
+QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment) {
+  auto* item = new QTableWidgetItem(text);
+  item->setTextAlignment(alignment | Qt::AlignVCenter);
+  return item;
+}
+
+}  // namespace
+
+THolyFrm::THolyFrm(const station::StationRoot& root, station::MessageBoxes& boxes, QWidget* parent)
+    : QDialog(parent),
+      root_(root),
+      boxes_(boxes),
+      connectionName_(QStringLiteral("HolyFrm")),
+      Panel1(captionPanel(QStringLiteral("Panel1"), QStringLiteral("날짜 선택"), this)),
+      DateTimePicker1(new QDateEdit(this)),
+      Button1(button(QStringLiteral("Button1"), QStringLiteral("적용"), this)),
+      Button3(button(QStringLiteral("Button3"), QStringLiteral("삭제"), this)),
+      Button2(button(QStringLiteral("Button2"), QStringLiteral("종료"), this)),
+      Panel2(captionPanel(QStringLiteral("Panel2"), QStringLiteral("내        용"), this)),
+      Edit1(new QLineEdit(this)),
+      DBGrid1(new QTableWidget(0, 2, this)) {
+  setObjectName(QStringLiteral("HolyFrm"));
+  setWindowTitle(QStringLiteral("공휴일 지정 화면"));
+  setFont(QFont(QStringLiteral("굴림")));
+
+  DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+  DateTimePicker1->setCalendarPopup(true);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+
+  DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+  DBGrid1->setHorizontalHeaderLabels({QStringLiteral("휴일"), QStringLiteral("내 용")});
+  DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  DBGrid1->setColumnWidth(0, 101);
+  DBGrid1->setColumnWidth(1, 267);
+  DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+  DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+
+  auto* dateRow = new QHBoxLayout;
+  dateRow->addWidget(Panel1);
+  dateRow->addWidget(DateTimePicker1, 1);
+  dateRow->addWidget(Button1);
+  dateRow->addWidget(Button3);
+  dateRow->addWidget(Button2);
+  auto* contentRow = new QHBoxLayout;
+  contentRow->addWidget(Panel2);
+  contentRow->addWidget(Edit1, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(dateRow);
+  layout->addLayout(contentRow);
+  layout->addWidget(DBGrid1, 1);
+  resize(420, 360);
+
+  connect(DateTimePicker1, &QDateEdit::dateChanged, this, &THolyFrm::DateTimePicker1Change);
+  connect(Button1, &QPushButton::clicked, this, &THolyFrm::ApplyHoliday);
+  connect(Button3, &QPushButton::clicked, this, &THolyFrm::DeleteHoliday);
+  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, &THolyFrm::DBGrid1DblClick);
+}
+
+THolyFrm::~THolyFrm() {
+  if (QSqlDatabase::contains(connectionName_)) QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void THolyFrm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  FormShow();
+}
+
+void THolyFrm::FormShow() {
+  DateTimePicker1->setDate(QDate::currentDate());
+  SelectedHolyDate_ = shell::HolyDateText(DateTimePicker1->date());
+  RefreshHolidays();
+}
+
+void THolyFrm::RefreshHolidays() {
+  QString error;
+  const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
+  if (!db) return ShowDatabaseError(error);
+  const auto holidays = shell::ListHolidays(*db, &error);
+  if (!holidays) return ShowDatabaseError(error);
+
+  DBGrid1->setUpdatesEnabled(false);
+  DBGrid1->clearContents();
+  DBGrid1->setRowCount(int(holidays->size()));
+  for (int row = 0; row < holidays->size(); ++row) {
+    const shell::Holiday& h = holidays->at(row);
+    DBGrid1->setItem(row, 0, cell(h.HolyDate, Qt::AlignHCenter));
+    DBGrid1->setItem(row, 1, cell(h.Content, Qt::AlignLeft));
+  }
+  DBGrid1->setUpdatesEnabled(true);
+  if (DBGrid1->rowCount() > 0) DBGrid1->setCurrentCell(0, 0);
+}
+
+void THolyFrm::DateTimePicker1Change() {
+  SelectedHolyDate_ = shell::HolyDateText(DateTimePicker1->date());
+}
+
+void THolyFrm::DBGrid1DblClick() {
+  if (DBGrid1->rowCount() == 0) return;
+  const int row = qMax(DBGrid1->currentRow(), 0);
+  const QString holyDate = DBGrid1->item(row, 0)->text();
+  DateTimePicker1->setDate(shell::HolyDateToDate(holyDate));
+  SelectedHolyDate_ = holyDate;
+  Edit1->setText(DBGrid1->item(row, 1)->text());
+}
+
+void THolyFrm::ApplyHoliday() {
+  if (!boxes_.question(DateTimePicker1->date().toString(QStringLiteral("yyyy-MM-dd")) +
+                       QStringLiteral(" 일자를 휴일로 등록 하시겠습니까?")))
+    return;
+  QString error;
+  const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
+  if (!db) return ShowDatabaseError(error);
+  if (!shell::RegisterHoliday(*db, SelectedHolyDate_, Edit1->text(), &error))
+    return ShowDatabaseError(error);
+  RefreshHolidays();
+  Edit1->clear();
+  boxes_.information(QStringLiteral("휴일이 등록되었습니다."));
+}
+
+void THolyFrm::DeleteHoliday() {
+  if (DBGrid1->rowCount() == 0) {
+    boxes_.warning(QStringLiteral("삭제할 자료가 없습니다."));
+    return;
+  }
+  const QString holyDate = DBGrid1->item(qMax(DBGrid1->currentRow(), 0), 0)->text();
+  if (!boxes_.question(shell::ShownHolyDate(holyDate) +
+                       QStringLiteral(" 일자를 휴일에서 삭제 하시겠습니까?")))
+    return;
+  QString error;
+  const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
+  if (!db) return ShowDatabaseError(error);
+  if (!shell::RemoveHoliday(*db, holyDate, &error)) return ShowDatabaseError(error);
+  RefreshHolidays();
+  Edit1->clear();
+  boxes_.information(QStringLiteral("휴일이 삭제되었습니다."));
+}
+
+void THolyFrm::ShowDatabaseError(const QString& text) { boxes_.error(text); }
