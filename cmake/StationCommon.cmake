@@ -25,3 +25,11 @@ if(STATION_SANITIZE)
   target_compile_options(station_common INTERFACE ${station_sanitize_flags})
   target_link_options(station_common INTERFACE ${station_sanitize_flags})
 endif()
+
+# The fuzz build (scripts/fuzz, clang only) instruments every library for coverage; the fuzz
+# targets themselves link libFuzzer.
+option(STATION_FUZZ "Build the fuzz targets with libFuzzer (clang)" OFF)
+if(STATION_FUZZ)
+  target_compile_options(station_common INTERFACE -fsanitize=fuzzer-no-link)
+  target_link_options(station_common INTERFACE -fsanitize=fuzzer-no-link)
+endif()
