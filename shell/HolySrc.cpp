@@ -118,9 +118,9 @@ void THolyFrm::FormShow() {
 void THolyFrm::RefreshHolidays() {
   QString error;
   const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
-  if (!db) return ShowDatabaseError(error);
+  if (!db) return boxes_.error(error);
   const auto holidays = shell::ListHolidays(*db, &error);
-  if (!holidays) return ShowDatabaseError(error);
+  if (!holidays) return boxes_.error(error);
 
   DBGrid1->setUpdatesEnabled(false);
   DBGrid1->clearContents();
@@ -153,9 +153,9 @@ void THolyFrm::ApplyHoliday() {
     return;
   QString error;
   const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
-  if (!db) return ShowDatabaseError(error);
+  if (!db) return boxes_.error(error);
   if (!shell::RegisterHoliday(*db, SelectedHolyDate_, Edit1->text(), &error))
-    return ShowDatabaseError(error);
+    return boxes_.error(error);
   RefreshHolidays();
   Edit1->clear();
   boxes_.information(QStringLiteral("휴일이 등록되었습니다."));
@@ -172,11 +172,9 @@ void THolyFrm::DeleteHoliday() {
     return;
   QString error;
   const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
-  if (!db) return ShowDatabaseError(error);
-  if (!shell::RemoveHoliday(*db, holyDate, &error)) return ShowDatabaseError(error);
+  if (!db) return boxes_.error(error);
+  if (!shell::RemoveHoliday(*db, holyDate, &error)) return boxes_.error(error);
   RefreshHolidays();
   Edit1->clear();
   boxes_.information(QStringLiteral("휴일이 삭제되었습니다."));
 }
-
-void THolyFrm::ShowDatabaseError(const QString& text) { boxes_.error(text); }

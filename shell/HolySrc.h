@@ -39,8 +39,6 @@ class THolyFrm final : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void ShowDatabaseError(const QString& text);
-
   station::StationRoot root_;
   station::MessageBoxes& boxes_;
   QString connectionName_;
