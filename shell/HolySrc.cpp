@@ -115,12 +115,14 @@ void THolyFrm::FormShow() {
   RefreshHolidays();
 }
 
-void THolyFrm::RefreshHolidays() {
+bool THolyFrm::RefreshHolidays() {
   QString error;
   const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
-  if (!db) return boxes_.error(error);
-  const auto holidays = shell::ListHolidays(*db, &error);
-  if (!holidays) return boxes_.error(error);
+  const auto holidays = db ? shell::ListHolidays(*db, &error) : std::nullopt;
+  if (!holidays) {
+    boxes_.error(error);
+    return false;
+  }
 
   DBGrid1->setUpdatesEnabled(false);
   DBGrid1->clearContents();
@@ -132,6 +134,7 @@ void THolyFrm::RefreshHolidays() {
   }
   DBGrid1->setUpdatesEnabled(true);
   if (DBGrid1->rowCount() > 0) DBGrid1->setCurrentCell(0, 0);
+  return true;
 }
 
 void THolyFrm::DateTimePicker1Change() {
@@ -156,7 +159,7 @@ void THolyFrm::ApplyHoliday() {
   if (!db) return boxes_.error(error);
   if (!shell::RegisterHoliday(*db, SelectedHolyDate_, Edit1->text(), &error))
     return boxes_.error(error);
-  RefreshHolidays();
+  if (!RefreshHolidays()) return;
   Edit1->clear();
   boxes_.information(QStringLiteral("휴일이 등록되었습니다."));
 }
@@ -174,7 +177,7 @@ void THolyFrm::DeleteHoliday() {
   const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
   if (!db) return boxes_.error(error);
   if (!shell::RemoveHoliday(*db, holyDate, &error)) return boxes_.error(error);
-  RefreshHolidays();
+  if (!RefreshHolidays()) return;
   Edit1->clear();
   boxes_.information(QStringLiteral("휴일이 삭제되었습니다."));
 }

@@ -29,7 +29,8 @@ class THolyFrm final : public QDialog {
   const QString& SelectedHolyDate() const { return SelectedHolyDate_; }
 
   void FormShow();
-  void RefreshHolidays();
+  // Re-reads the list into the grid; false when the database failed and the error was shown.
+  bool RefreshHolidays();
   void DateTimePicker1Change();
   void DBGrid1DblClick();
   void ApplyHoliday();
