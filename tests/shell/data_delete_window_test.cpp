@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <memory>
 
 using Kind = RecordingMessageBoxes::Kind;
 using station::Table;

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
+#include <memory>
 
 using Kind = RecordingMessageBoxes::Kind;
 
