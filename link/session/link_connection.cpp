@@ -1,0 +1,296 @@
+#include "link_session.h"
+
+#include "cp949.h"
+#include "frame_gatherer.h"
+#include "message_header.h"
+#include "traffic_labels.h"
+#include "traffic_log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace vanlink {
+namespace {
+
+QByteArrayView textOf(const MessageBuffer& buffer) {
+  return QByteArrayView(buffer.data(), static_cast<qsizetype>(TextLength(buffer)));
+}
+
+}  // namespace
+
+bool LinkSession::SocketOpen() const {
+  const auto state = ClientSocket1.state();
+  return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState ||
+         state == QAbstractSocket::ConnectedState;
+}
+
+void LinkSession::ArmWaitTimer() {
+  WaitTimer.setInterval(timing_.interval(kWaitTimerMs));
+  WaitTimer.start();
+}
+
+void LinkSession::FlatButton1Click() {
+  ui_.focusEdit1();
+  if (link_ready) {
+    ShowNotice(QStringLiteral("이미 접속 중입니다."), 1);
+    return;
+  }
+  if (host_port < 1) {
+    ShowNotice(QStringLiteral("com_cfg.ini파일의 IP,Port확인하시기 바랍니다."), 2);
+    return;
+  }
+  if (!SocketOpen()) {
+    ArmWaitTimer();
+    ShowStatus(QStringLiteral("VOREL에 연결중입니다.."), true);
+    ClientSocket1.abort();
+    ClientSocket1.connectToHost(QString::fromLatin1(host_address), static_cast<quint16>(host_port));
+  }
+  ClearLinkFlags();
+}
+
+void LinkSession::ClientSocket1Connect() {
+  ShowStatus(QStringLiteral("VOREL과 연결중."), true);
+  ConnectTimer.start();
+  SendSessionKey();
+}
+
+void LinkSession::SendSessionKey() {
+  std::array<char, kMessageBufferSize> key_frame{};
+  session_key.fill(0);
+  wrapped_key.fill(0);
+  link_ready = false;
+  business_open = false;
+
+  const CipherCall call = cipher_.MakeSessionKey(session_key, wrapped_key);
+  if (call.failure == CipherFailure::LibraryMissing)
+    boxes_.warning(QStringLiteral("VRRSaSeed.dll파일을 찾을수 없습니다."));
+  else if (call.failure == CipherFailure::EntryMissing)
+    boxes_.warning(QStringLiteral("GetRSASeedKey() function Call Error."));
+  const int n = call.result;
+  if (n <= 0) {
+    link_ready = false;
+    ConnectTimer.stop();
+    if (SocketOpen()) ClientSocket1.close();
+    ShowNotice(QStringLiteral("Sessoin Key make error."), 2);
+    ShowStatus(QStringLiteral("Session key make error."), true);
+    return;
+  }
+
+  ShowStatus(QStringLiteral("VOREL과 연결중..."), true);
+  awaited_reply = 1;
+  std::snprintf(key_frame.data(), key_frame.size(), "S00128%.*s",
+                static_cast<int>(strnlen(wrapped_key.data(), wrapped_key.size())),
+                wrapped_key.data());
+  // The key itself never reaches the log: the record carries one asterisk per key character.
+  std::array<char, kWrappedKeySize> stars;
+  stars.fill('*');
+  WriteTrafficLog(labels::Station(), labels::SeedKey(), n,
+                  QByteArrayView(stars.data(), std::min<qsizetype>(n, stars.size())), kLogData);
+  SendBlock(key_frame.data(),
+            std::min<std::size_t>(static_cast<std::size_t>(n) + 7, key_frame.size()));
+}
+
+bool LinkSession::CheckLinkUp() {
+  ResetFrameCounters();
+  // A frame that still waits for SendTimer is already encrypted and must leave as it is.
+  if (!SendTimer.isActive()) std::memset(send_frame.data(), 0, kMessageBufferSize);
+  ui_.focusEdit1();
+  bool up = true;
+  if (!SocketOpen()) {
+    ShowNotice(QStringLiteral("VOREL과 업무개시를 먼저 하시기 바랍니다."), 2);
+    up = false;
+  }
+  if (!link_ready) {
+    ShowNotice(QStringLiteral("VOREL과 업무개시를 먼저 하시기 바랍니다."), 2);
+    up = false;
+  }
+  return up;
+}
+
+void LinkSession::ConnectTimerTimer() {
+  ConnectTimer.stop();
+  if (SocketOpen()) ClientSocket1.abort();
+  if (connect_retries++ < 3) {
+    ShowStatus(QStringLiteral("접속 재시도.."), true);
+    ClientSocket1.abort();
+    ClientSocket1.connectToHost(QString::fromLatin1(host_address), static_cast<quint16>(host_port));
+    return;
+  }
+  ui_.setProgress(0);
+  ClearGrids();
+  ShowNotice(QStringLiteral("VOREL과 3회이상 접속 오류 발생!!"), 3);
+  ShowStatus(QStringLiteral("VOREL과 3회이상 접속 오류 발생."), true);
+}
+
+void LinkSession::QueueFrame(const MessageBuffer& cipher_output, FrameTarget target) {
+  const bool to_send = target == FrameTarget::SendFrame;
+  QTimer& timer = to_send ? SendTimer : NextTimer;
+  QTimer& other = to_send ? NextTimer : SendTimer;
+  if (timer.isActive()) {
+    // The waiting frame leaves now, after any frame whose timer would have fired before it.
+    if (other.isActive() && other.remainingTime() <= timer.remainingTime())
+      to_send ? NextTimerTimer() : SendTimerTimer();
+    to_send ? SendTimerTimer() : NextTimerTimer();
+  }
+  FrameBuffer& buffer = to_send ? send_frame : next_frame;
+  buffer.fill(0);
+  std::snprintf(buffer.data(), kFramePrefixSize + 1, "D%05d", static_cast<int>(kFramePayloadSize));
+  std::memcpy(buffer.data() + kFramePrefixSize, cipher_output.data(), kFramePayloadSize);
+  if (to_send) {
+    SendTimer.start();
+  } else {
+    next_frame_length = static_cast<int>(kFrameBufferSize);
+    NextTimer.start();
+  }
+}
+
+void LinkSession::SendBlock(const char* data, std::size_t size) {
+  if (ClientSocket1.state() == QAbstractSocket::ConnectedState)
+    ClientSocket1.write(data, static_cast<qint64>(size));
+}
+
+void LinkSession::SendTimerTimer() {
+  SendTimer.stop();
+  SendBlock(send_frame.data(), send_frame.size());
+}
+
+void LinkSession::NextTimerTimer() {
+  NextTimer.stop();
+  ArmWaitTimer();
+  SendBlock(next_frame.data(), static_cast<std::size_t>(next_frame_length));
+}
+
+void LinkSession::ClientSocket1Read() {
+  read_buffer_.fill(0);
+  const qint64 taken = ClientSocket1.read(read_buffer_.data(), kReadSize);
+  if (taken > 0) HandleReadBytes(read_buffer_.data(), static_cast<std::size_t>(taken));
+  ScheduleNextRead();
+}
+
+// One read event takes at most 1046 bytes; what is left in the socket is read by another event.
+void LinkSession::ScheduleNextRead() {
+  if (read_again_pending_ || ClientSocket1.bytesAvailable() <= 0) return;
+  read_again_pending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        read_again_pending_ = false;
+        ClientSocket1Read();
+      },
+      Qt::QueuedConnection);
+}
+
+void LinkSession::HandleReadBytes(const char* read, std::size_t size) {
+  WaitTimer.stop();
+  if (awaited_reply == 1) {
+    KeyReply(read, size);
+    return;
+  }
+  const GatherResult gathered = GatherFrame(read, size, recv_frame, frame_received, frame_length);
+  if (gathered == GatherResult::Oversized) {
+    DropOversizedFrame();
+    return;
+  }
+  ++read_count;
+  if (gathered == GatherResult::Incomplete) {
+    std::array<char, 64> event{};
+    const int length =
+        std::snprintf(event.data(), event.size(), "Read count = [%d]  Read Continue..", read_count);
+    WriteTrafficLog({}, {}, 0, QByteArrayView(event.data(), length), kLogEvent);
+    ui_.appendMemoLine(QString::fromLatin1(event.data(), length));
+    ArmWaitTimer();
+    return;
+  }
+  ExtractPayload(recv_frame, frame_length, payload_buffer_);
+  const int decrypt_result = DecryptMessage(session_key, payload_buffer_, plain_buffer_);
+  const QByteArrayView plain = textOf(plain_buffer_);
+  WriteTrafficLog(labels::Host(), labels::StationDecrypted(), static_cast<int>(plain.size()), plain,
+                  kLogData);
+  frame_received = 0;
+  RouteMessage(plain_buffer_, decrypt_result);
+}
+
+// A frame longer than the buffers is never gathered: it is dropped and the exchange abandoned,
+// since the rest of its bytes cannot be told from the next frame.
+void LinkSession::DropOversizedFrame() {
+  std::array<char, 64> event{};
+  const QByteArray text = station::cp949::encode(u"수신전문 길이오류");
+  const int length =
+      std::snprintf(event.data(), event.size(), "%s [%d]", text.constData(), frame_length);
+  WriteTrafficLog({}, {}, 0, QByteArrayView(event.data(), length), kLogEvent);
+  ShowStatus(QStringLiteral("수신전문 길이오류 발생. 전문을 버립니다."), true);
+  AbortExchange();
+}
+
+void LinkSession::KeyReply(const char* read, std::size_t size) {
+  if (size >= 8 && read[6] == 'O' && read[7] == 'K') {
+    link_ready = true;
+    ConnectTimer.stop();
+    ui_.setButtonEnabled(LinkButton::FlatButton9, true);
+    ui_.setButtonEnabled(LinkButton::FlatButton5, true);
+    ui_.setProgress(0);
+    ClearGrids();
+    ui_.clearMemo();
+    ShowNotice(QStringLiteral("VOREL과 정상적으로 연결되었습니다."), 1);
+    ShowStatus(QStringLiteral(" VOREL 연결되었습니다."), true);
+  } else {
+    link_ready = false;
+    ShowNotice(QStringLiteral("VOREL과 접속 오류 발생"), 1);
+    ShowStatus(QStringLiteral(" VOREL과 접속 오류발생"), true);
+  }
+}
+
+void LinkSession::RouteMessage(const MessageBuffer& plain, int decrypt_result) {
+  switch (awaited_reply) {
+    case 2:
+      SendRequestReply(plain, decrypt_result);
+      break;
+    case 3:
+      OpeningReply(plain, decrypt_result);
+      break;
+    case 4:
+      PasswordChangeReply(plain, decrypt_result);
+      break;
+    case 5:
+      DataBlockReply(plain, decrypt_result);
+      break;
+    case 6:
+      SendIndividualEndReply(plain, decrypt_result);
+      break;
+    case 7:
+      SendTotalEndReply(plain, decrypt_result);
+      break;
+    case 8:
+      ListInquiryReply(plain, decrypt_result);
+      break;
+    case 10:
+      ReceiveRequestReply(plain, decrypt_result);
+      break;
+    case 11:
+      ReceiveAckReply(plain, decrypt_result);
+      break;
+    case 13:
+      ReceiveTotalEndReply(plain, decrypt_result);
+      break;
+    default:  // 0, 9, 12 and anything else: decrypted and logged, nothing more
+      break;
+  }
+}
+
+void LinkSession::WaitTimerTimer() {
+  WaitTimer.stop();
+  AbortExchange();
+  ShowNotice(QStringLiteral("VOREL으로 부터 응답이 없습니다."), 3);
+  ShowStatus(QStringLiteral("VOREL으로 부터 응답이 없습니다."), true);
+}
+
+// A close by the VAN host is no error of the link: the client socket reports it as a disconnect.
+void LinkSession::ClientSocket1Error(QAbstractSocket::SocketError error) {
+  if (error == QAbstractSocket::RemoteHostClosedError) return;
+  ShowNotice(QStringLiteral("Socket오류발생.. Vorel재접속 요망"), 5);
+  ShowStatus(QStringLiteral("Socket오류발생.. Vorel재접속 요망"), true);
+  AbortExchange();
+}
+
+}  // namespace vanlink

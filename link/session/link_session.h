@@ -1,0 +1,209 @@
+#pragma once
+
+#include "cipher_library.h"
+#include "clock.h"
+#include "link_buffers.h"
+#include "link_timing.h"
+#include "link_ui.h"
+#include "message_boxes.h"
+#include "station_root.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTimer>
+#include <array>
+#include <cstddef>
+
+namespace vanlink {
+
+// Which outgoing buffer a frame goes into: send_frame leaves on SendTimer, next_frame on NextTimer.
+enum class FrameTarget { SendFrame, NextFrame };
+
+// The link to the VAN host and everything the link window owns besides its controls: the session
+// fields, the socket, the four timers and the database connection "kelmar". It reaches the window
+// only through LinkUi, and boxes through station::MessageBoxes. Each flow lives in its own source
+// file; incoming messages are routed to it by awaited_reply alone.
+class LinkSession final : public QObject {
+  Q_OBJECT
+
+ public:
+  LinkSession(station::StationRoot root, LinkUi& ui, station::MessageBoxes& boxes,
+              const station::Clock& clock, LinkTiming timing = {}, QObject* parent = nullptr);
+  ~LinkSession() override;
+
+  // First show of the link window: dates, list kind, link flags, settings, database. An error
+  // opening the database is thrown (std::runtime_error) for the program's error display.
+  void FormShow();
+
+  void FlatButton1Click();   // VOREL 접속
+  void FlatButton9Click();   // 업무개시
+  void FlatButton5Click();   // 연결종료
+  void FlatButton6Click();   // 프로그램 종료
+  void FlatButton10Click();  // 송,수신현황 Clear
+  void FlatButton8Click();   // 패스워드변경
+
+  // Operations every flow uses.
+  void ShowNotice(const QString& text, int seconds);
+  void ShowStatus(const QString& text, bool append);
+  void SetFlowButtons(bool send_list, bool send_data, bool list_receive, bool data_receive,
+                      bool password_change);
+  void ClearLinkFlags();
+  void AbortExchange();
+  void ClearGrids();
+  bool CheckLinkUp();
+  // Puts the D-frame of a cipher output into the target buffer and arms that buffer's timer. A
+  // frame still waiting in the buffer leaves first, so no queued frame is ever lost.
+  void QueueFrame(const MessageBuffer& cipher_output, FrameTarget target);
+  void ArmWaitTimer();                     // WaitTimer, 10000 ms, on
+  void ShowMemoLine(const QString& text);  // a line of Memo1 without the status line
+  int EncryptMessage(SessionKey& key, const MessageBuffer& input, MessageBuffer& output);
+  int DecryptMessage(SessionKey& key, const MessageBuffer& input, MessageBuffer& output);
+  void WriteTrafficLog(QByteArrayView sender, QByteArrayView receiver, int size,
+                       QByteArrayView text, int kind);
+
+  // Socket and timer events.
+  void ClientSocket1Connect();
+  void ClientSocket1Read();
+  void ClientSocket1Error(QAbstractSocket::SocketError error);
+  void ConnectTimerTimer();
+  void WaitTimerTimer();
+  void SendTimerTimer();
+  void NextTimerTimer();
+  void SendSessionKey();
+
+  // The frame path of one read event, behind the socket read: gather, decrypt, log, route.
+  void HandleReadBytes(const char* read, std::size_t size);
+
+  const station::StationRoot& root() const { return root_; }
+  QSqlDatabase& database() { return Database1; }
+  QTcpSocket& socket() { return ClientSocket1; }
+
+  // ---------------------------------------------------------------------------------------------
+  // Send flow
+  void FlatButton2Click() {}  // 송신목록요청
+  void FlatButton7Click() {}  // 데이타 송신
+  void PrepareListGrid() {}
+  void SendRequestReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}        // 2
+  void DataBlockReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}          // 5
+  void SendIndividualEndReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}  // 6
+  void SendTotalEndReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}       // 7
+  // End of send flow
+  // ---------------------------------------------------------------------------------------------
+
+  // ---------------------------------------------------------------------------------------------
+  // Receive flow
+  void FlatButton3Click() {}  // 목록 수신
+  void FlatButton4Click() {}  // 데이타 수신
+  void DateTimePicker1Change() {}
+  void DateTimePicker2Change() {}
+  void ComboBox1Change() {}
+  void ListInquiryReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}      // 8
+  void ReceiveRequestReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}   // 10
+  void ReceiveAckReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}       // 11
+  void ReceiveTotalEndReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}  // 13
+  // End of receive flow
+  // ---------------------------------------------------------------------------------------------
+
+ private:
+  friend struct LinkSessionTestAccess;
+
+  void RouteMessage(const MessageBuffer& plain, int decrypt_result);
+  void KeyReply(const char* read, std::size_t size);
+  void OpeningReply(const MessageBuffer& plain, int decrypt_result);         // 3
+  void PasswordChangeReply(const MessageBuffer& plain, int decrypt_result);  // 4
+  void SaveNewPassword();
+  void DropOversizedFrame();
+  void ResetFrameCounters();
+  bool SocketOpen() const;
+  void SendBlock(const char* data, std::size_t size);
+  void ScheduleNextRead();
+
+  station::StationRoot root_;
+  QByteArray root_path_;  // the root as a file-system name, made once for the log
+  LinkUi& ui_;
+  station::MessageBoxes& boxes_;
+  const station::Clock& clock_;
+  LinkTiming timing_;
+  CipherLibrary cipher_;
+  bool read_again_pending_ = false;
+
+  QTcpSocket ClientSocket1;
+  QSqlDatabase Database1;
+  QTimer ConnectTimer;
+  QTimer WaitTimer;
+  QTimer SendTimer;
+  QTimer NextTimer;
+
+  // Session state of the link window.
+  QStringList send_trade_list;
+  QStringList recv_work_list;
+  QStringList recv_date_list;
+  QStringList recv_sender_list;
+  QStringList recv_serial_list;
+  QStringList recv_request_serial_list;
+  QByteArray van_user_code;
+  QByteArray van_password;
+  QByteArray bank_code;
+  QByteArray firm_kind;
+  QByteArray recv_start_time;
+  QByteArray recv_end_time;
+  int send_grid_mouse_x = 0;
+  int send_grid_mouse_y = 0;
+  int recv_grid_mouse_x = 0;
+  int recv_grid_mouse_y = 0;
+  int send_row_count = 0;
+  int send_row = 0;
+  int send_grid_selected_row = 0;
+  int recv_grid_selected_row = 0;
+  int read_count = 0;
+  int recv_index = 0;
+  std::array<int, 1000> send_trade_codes{};
+  int send_block_count = 0;
+  int connect_retries = 0;
+  int notice_ms = 0;
+  int awaited_reply = 0;
+  bool link_ready = false;
+  bool business_open = false;
+  int file_size = 0;
+  bool send_file_done = false;
+  bool send_file_open = false;
+  bool recv_file_open = false;
+  int list_entry_count = 0;
+  int recv_selected_count = 0;
+  int recv_block_count = 0;
+  int recv_record_count = 0;
+  unsigned frame_received = 0;
+  int frame_length = 0;
+  int send_record_count = 0;
+  QByteArray host_address;
+  int host_port = 0;
+  int next_frame_length = 0;
+  SessionKey session_key{};
+  WrappedKey wrapped_key{};
+  FrameBuffer next_frame{};
+  std::array<char, 2> send_kind{};
+  std::array<char, 10> list_from_date{};
+  std::array<char, 10> list_to_date{};
+  std::array<char, 2> list_kind{};
+  std::array<char, 7> send_start_time{};
+  std::array<char, 7> send_end_time{};
+  FrameBuffer send_frame{};
+  FrameBuffer recv_frame{};
+  QFile send_file;
+  QFile recv_file;
+  QString notice_text;
+
+  // Working buffers of the frame path, kept here so a message allocates nothing.
+  std::array<char, kReadSize> read_buffer_{};
+  MessageBuffer payload_buffer_{};
+  MessageBuffer plain_buffer_{};
+  MessageBuffer log_copy_{};
+};
+
+}  // namespace vanlink

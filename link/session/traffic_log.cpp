@@ -1,0 +1,91 @@
+#include "traffic_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace vanlink {
+namespace {
+
+int labelWidth(QByteArrayView label) {
+  return static_cast<int>(strnlen(label.data(), label.size()));
+}
+
+bool writeAll(int fd, iovec* parts, int count) {
+  while (count > 0) {
+    const ssize_t written = ::writev(fd, parts, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    auto left = static_cast<std::size_t>(written);
+    while (count > 0 && left >= parts->iov_len) {
+      left -= parts->iov_len;
+      ++parts;
+      --count;
+    }
+    if (count > 0) {
+      parts->iov_base = static_cast<char*>(parts->iov_base) + left;
+      parts->iov_len -= left;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t FormatRecordHead(RecordHead& head, int kind, const QTime& time, int size,
+                             QByteArrayView sender, QByteArrayView receiver) {
+  int written = -1;
+  if (kind == kLogData) {
+    written = std::snprintf(head.data(), head.size(), "D[%02d%02d%02d][SIZE:%03d][%.*s->%.*s][",
+                            time.hour(), time.minute(), time.second(), size, labelWidth(sender),
+                            sender.data(), labelWidth(receiver), receiver.data());
+  } else if (kind == kLogEvent) {
+    written = std::snprintf(head.data(), head.size(), "A[%02d%02d%02d][", time.hour(),
+                            time.minute(), time.second());
+  }
+  if (written < 0) return 0;
+  return std::min(static_cast<std::size_t>(written), head.size() - 1);
+}
+
+LogWrite AppendTrafficRecord(const QByteArray& rootPath, const QDateTime& now, int kind,
+                             QByteArrayView sender, QByteArrayView receiver, int size,
+                             QByteArrayView text) {
+  if (kind != kLogData && kind != kLogEvent) return LogWrite::NothingToWrite;
+  const QDate day = now.date();
+  std::array<char, PATH_MAX> path{};
+  std::snprintf(path.data(), path.size(), "%s/log", rootPath.constData());
+  ::mkdir(path.data(), 0755);
+  std::snprintf(path.data(), path.size(), "%s/log/%04d%02d", rootPath.constData(),
+                day.year() % 10000, day.month());
+  ::mkdir(path.data(), 0755);
+  std::snprintf(path.data(), path.size(), "%s/log/%04d%02d/%02d.log", rootPath.constData(),
+                day.year() % 10000, day.month(), day.day());
+  const int fd = ::open(path.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return LogWrite::CannotOpen;
+
+  RecordHead head;
+  const std::size_t headLength = FormatRecordHead(head, kind, now.time(), size, sender, receiver);
+  iovec parts[] = {
+      {head.data(), headLength},
+      {const_cast<char*>(text.data()), strnlen(text.data(), text.size())},
+      {const_cast<char*>(kRecordTail), sizeof(kRecordTail) - 1},
+  };
+  LogWrite outcome = LogWrite::Written;
+  if (!writeAll(fd, parts, 3)) {
+    iovec error[] = {{const_cast<char*>(kWriteErrorRecord), sizeof(kWriteErrorRecord) - 1}};
+    writeAll(fd, error, 1);
+    outcome = LogWrite::WriteError;
+  }
+  ::close(fd);
+  return outcome;
+}
+
+}  // namespace vanlink
