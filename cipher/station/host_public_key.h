@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+typedef struct ossl_lib_ctx_st OSSL_LIB_CTX;
+typedef struct evp_pkey_st EVP_PKEY;
+
+struct PkeyFree {
+  void operator()(EVP_PKEY* key) const;
+};
+using PublicKey = std::unique_ptr<EVP_PKEY, PkeyFree>;
+
+// The VAN host's public key from vanhost.pub.pem in the folder of the library that holds
+// addressInLibrary; nullptr when it is missing or not the host's kind of key.
+PublicKey ReadHostPublicKey(OSSL_LIB_CTX* libctx, void* addressInLibrary);
