@@ -1,0 +1,244 @@
+// The simulator's plain parts: frame gathering, result files, list entries, the registry and
+// the transcript's masking.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "frame_reader.h"
+#include "list_message.h"
+#include "result_maker.h"
+#include "station_messages.h"
+#include "station_registry.h"
+#include "transcript.h"
+
+using namespace vanhost;
+using Status = StationFrameReader::Status;
+
+namespace {
+
+QByteArray KeyFrame(const QByteArray& keyText) { return "S00128" + keyText + '\0'; }
+
+QByteArray Block(char fill) {
+  QByteArray block = "D01040" + QByteArray(kPayloadSize, fill);
+  return block + QByteArray(kBlockSize - block.size(), '\0');
+}
+
+}  // namespace
+
+TEST(StationFrameReader, GathersTheKeyFrameByteByByteAndKeepsWhatFollows) {
+  StationFrameReader reader;
+  const QByteArray bytes = KeyFrame("abc=") + Block('x').left(100);
+  for (qsizetype i = 0; i < KeyFrame("abc=").size() - 1; ++i) {
+    reader.append(bytes.mid(i, 1));
+    EXPECT_EQ(reader.takeKeyFrame().status, Status::NeedMore) << i;
+  }
+  reader.append(bytes.mid(KeyFrame("abc=").size() - 1));
+  const auto key = reader.takeKeyFrame();
+  ASSERT_EQ(key.status, Status::Complete);
+  EXPECT_EQ(key.bytes, "abc=");
+  EXPECT_EQ(reader.pendingSize(), 100);
+}
+
+TEST(StationFrameReader, RefusesWhatIsNoKeyFrame) {
+  for (const QByteArray& bytes : {QByteArrayLiteral("D01040"), QByteArrayLiteral("S00129abc"),
+                                  QByteArray("S00128\0", 7), "S00128" + QByteArray(1100, 'a')}) {
+    StationFrameReader reader;
+    reader.append(bytes);
+    EXPECT_EQ(reader.takeKeyFrame().status, Status::Unreadable) << bytes.left(10).constData();
+  }
+}
+
+TEST(StationFrameReader, CutsBlocksOutOfSplitAndMergedReads) {
+  StationFrameReader reader;
+  const QByteArray bytes = Block('a') + Block('b') + Block('c').left(10);
+  const QList<qsizetype> cuts{3, 1040, 2000, 5000, bytes.size()};
+  QList<QByteArray> payloads;
+  qsizetype pos = 0;
+  for (const qsizetype cut : cuts) {
+    reader.append(bytes.mid(pos, cut - pos));
+    pos = cut;
+    for (auto r = reader.takeBlock(); r.status == Status::Complete; r = reader.takeBlock())
+      payloads += r.bytes;
+  }
+  ASSERT_EQ(payloads.size(), 2);
+  EXPECT_EQ(payloads[0], QByteArray(kPayloadSize, 'a'));
+  EXPECT_EQ(payloads[1], QByteArray(kPayloadSize, 'b'));
+  EXPECT_EQ(reader.takeBlock().status, Status::NeedMore);
+}
+
+TEST(StationFrameReader, RefusesABlockThatDoesNotDeclare1040Bytes) {
+  for (const QByteArray& start : {QByteArrayLiteral("D01046"), QByteArrayLiteral("X0"),
+                                  QByteArrayLiteral("D0a040"), QByteArrayLiteral("S00128")}) {
+    StationFrameReader reader;
+    reader.append(start);
+    EXPECT_EQ(reader.takeBlock().status, Status::Unreadable) << start.constData();
+  }
+}
+
+struct ResultCase {
+  const char* account;
+  bool refused;
+  const char* numberedKindCode;
+  const char* letteredFlagCode;
+};
+
+class ResultRule : public testing::TestWithParam<ResultCase> {};
+
+TEST_P(ResultRule, DecidesEachAccountByItsLastDigit) {
+  const ResultCase c = GetParam();
+  const auto numbered = MakeResultFile(vanhost_test::NumberedFile("92", {{c.account, 1000}}));
+  EXPECT_EQ(numbered.records[1].mid(39, 3), c.numberedKindCode);
+  const auto lettered = MakeResultFile(vanhost_test::LetteredFile("91", {{c.account, 1000}}));
+  EXPECT_EQ(lettered.records[1].mid(68, 3), c.letteredFlagCode);
+  EXPECT_EQ(numbered.totals.refusedCount, c.refused ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, ResultRule,
+    testing::Values(ResultCase{"123456789012347", true, "907", "Z07"},
+                    ResultCase{"123456789012348", false, "000", "Y00"},
+                    ResultCase{"123456789012340", false, "000", "X00"},
+                    ResultCase{"123-45-67", true, "907", "Z07"},     // blanks after the digits
+                    ResultCase{"1237-000-AB", false, "000", "X00"},  // last digit 0
+                    ResultCase{"NOACCOUNT", false, "000", "X00"}));
+
+TEST(ResultMaker, NumberedTrailerAddsUpAtTheImportsPositions) {
+  const QList<QByteArray> sent = vanhost_test::NumberedFile("01", {{"1000000000000001", 100},
+                                                                   {"1000000000000007", 2000},
+                                                                   {"1000000000000017", 30000},
+                                                                   {"1000000000000008", 400000}});
+  const ResultFile result = MakeResultFile(sent);
+  ASSERT_EQ(result.layout, ResultLayout::Numbered);
+  const QByteArray trailer = result.records.last();
+  EXPECT_EQ(trailer.mid(20, 6), "000002");
+  EXPECT_EQ(trailer.mid(26, 12), "000000400100");
+  EXPECT_EQ(trailer.mid(38, 6), "000002");
+  EXPECT_EQ(trailer.mid(44, 12), "000000032000");
+  EXPECT_EQ(trailer.left(20), sent.last().left(20));  // requested count and amount stay
+  EXPECT_EQ(trailer.mid(56), sent.last().mid(56));
+  EXPECT_EQ(result.records.first(), sent.first());
+  for (qsizetype i = 0; i + 1 < sent.size(); ++i) {
+    EXPECT_EQ(result.records[i].size(), 80);
+    EXPECT_EQ(result.records[i].left(39), sent[i].left(39)) << i;
+  }
+  EXPECT_EQ(TradeCode(result.records, result.layout), "01");
+}
+
+TEST(ResultMaker, LetteredTrailerSplitsCenterMemberAndRefused) {
+  const QList<QByteArray> sent = vanhost_test::LetteredFile("92", {{"100000000000001", 11},
+                                                                   {"100000000000008", 220},
+                                                                   {"100000000000007", 3300},
+                                                                   {"100000000000018", 44000},
+                                                                   {"100000000000002", 550000}});
+  const ResultFile result = MakeResultFile(sent);
+  ASSERT_EQ(result.layout, ResultLayout::Lettered);
+  const QByteArray trailer = result.records.last();
+  EXPECT_EQ(trailer.mid(27, 6), "000002");  // center accepted
+  EXPECT_EQ(trailer.mid(33, 12), "000000550011");
+  EXPECT_EQ(trailer.mid(45, 6), "000002");  // member accepted
+  EXPECT_EQ(trailer.mid(51, 12), "000000044220");
+  EXPECT_EQ(trailer.mid(63, 5), "00001");  // refused
+  EXPECT_EQ(trailer.mid(68, 10), "0000003300");
+  EXPECT_EQ(trailer.left(27), sent.last().left(27));
+  EXPECT_EQ(TradeCode(result.records, result.layout), "92");
+  const ResultTotals expected{2, 550011, 2, 44220, 1, 3300};
+  EXPECT_EQ(result.totals, expected);
+}
+
+TEST(ResultMaker, LeavesAFileOfNeitherLayoutAsSent) {
+  const QList<QByteArray> sent{"hello", "world"};
+  const ResultFile result = MakeResultFile(sent);
+  EXPECT_EQ(result.layout, ResultLayout::Unknown);
+  EXPECT_EQ(result.records, sent);
+}
+
+TEST(ListMessage, SelectsByKindDateAndStation) {
+  auto entry = [](QByteArray role, QByteArray date, int fetched, QByteArray pinned = {},
+                  QByteArray station = "ST01") {
+    ListEntry e;
+    e.station = station;
+    e.role = role;
+    e.date = date;
+    e.fetched = fetched;
+    e.pinnedKind = pinned;
+    e.serial = "001";
+    return e;
+  };
+  const QList<ListEntry> entries{
+      entry("sent", "20261216", 0),
+      entry("result", "20261216", 0),
+      entry("result", "20261216", 2),
+      entry("result", "20261215", 0),
+      entry("result", "20261216", 0, {}, "ST02"),
+      entry("result", "20261216", 0, "X"),
+  };
+  const QList<int> counts(entries.size(), 3);
+  auto kinds = [&](char listKind, QByteArray from = "20261216") {
+    QByteArray out;
+    for (const ListedFile& l : SelectListed(entries, counts, "ST01", from, "20261216", listKind))
+      out += l.kind;
+    return out;
+  };
+  EXPECT_EQ(kinds('S'), "SX");
+  EXPECT_EQ(kinds('R'), "RRX");
+  EXPECT_EQ(kinds('E'), "EX");
+  EXPECT_EQ(kinds('B'), "BX");
+  EXPECT_EQ(kinds('A'), "SEBX");
+  EXPECT_EQ(kinds('E', "20261215"), "EEX");
+}
+
+TEST(ListMessage, ListsAtMost23Entries) {
+  ListEntry e;
+  e.station = "ST01";
+  e.role = "result";
+  e.date = "20261216";
+  const QList<ListEntry> entries(30, e);
+  EXPECT_EQ(SelectListed(entries, QList<int>(30, 1), "ST01", "20261216", "20261216", 'R').size(),
+            kMaxListEntries);
+}
+
+TEST(ListMessage, FormatsTheFieldsTheStationReads) {
+  ListedFile l;
+  l.kind = 'E';
+  l.entry.sender = "BK01";
+  l.entry.business = "310";
+  l.entry.date = "20261216";
+  l.entry.time = "101500";
+  l.entry.doneTime = "101502";
+  l.entry.serial = "007";
+  l.entry.fetched = 3;
+  l.recordCount = 25;
+  EXPECT_EQ(FormatListEntry(l), "EBK01310202612161015001015020000250070003");
+}
+
+TEST(StationRegistry, AcceptsTheSeededPasswordAndStoresChangesHashed) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("registry.ini"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[stations]\r\nST01=LONGPASSWORD\r\n");
+  file.close();
+  StationRegistry registry(path);
+  EXPECT_TRUE(registry.knows("ST01"));
+  EXPECT_FALSE(registry.knows("ST02"));
+  EXPECT_TRUE(registry.passwordMatches("ST01", "LONGPASSWO"));  // the wire carries 10
+  EXPECT_FALSE(registry.passwordMatches("ST01", "LONGPASSWX"));
+
+  QString error;
+  ASSERT_TRUE(registry.setPassword("ST01", "abc", &error)) << error.toStdString();
+  EXPECT_TRUE(registry.passwordMatches("ST01", "abc       "));
+  EXPECT_FALSE(registry.passwordMatches("ST01", "LONGPASSWO"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray stored = file.readAll();
+  EXPECT_FALSE(stored.contains("abc")) << stored.constData();
+  EXPECT_TRUE(stored.contains("pbkdf2-sha256$"));
+}
+
+TEST(Transcript, StarsThePasswordFields) {
+  const QByteArray opening = vanhost_test::Opening("secret");
+  EXPECT_EQ(Transcript::Masked(opening), opening.left(64) + "**********" + opening.mid(74));
+  const QByteArray change = vanhost_test::PasswordChange("secret", "newone");
+  EXPECT_EQ(Transcript::Masked(change), change.left(64) + QByteArray(20, '*'));
+  const QByteArray list = vanhost_test::ListInquiry("20261216", "20261216", 'A');
+  EXPECT_EQ(Transcript::Masked(list), list);
+}

@@ -1,0 +1,227 @@
+#include "host_conversation.h"
+
+namespace vanhost {
+namespace {
+
+enum class Request {
+  Opening,
+  PasswordChange,
+  ListInquiry,
+  ListAcknowledgement,
+  SendRequest,
+  DataBlock,
+  SendFileEnd,
+  TotalEnd,
+  ReceiveRequest,
+  ReceiveAcknowledgement,
+  EndAnswer,
+  Unknown
+};
+
+Request Identify(const QByteArray& text) {
+  const QByteArray head = text.left(8);
+  if (head == "00800100") return Request::Opening;
+  if (head == "30300100") return Request::PasswordChange;
+  if (head == "00600100") return Request::ListInquiry;
+  if (head == "00620100") return Request::ListAcknowledgement;
+  if (head == "00800800") return Request::SendFileEnd;
+  if (head == "00800900") return Request::TotalEnd;
+  if (head == "00810800") return Request::EndAnswer;
+  if (text[0] != '2' && text[0] != '3') return Request::Unknown;
+  const QByteArray code = MessageCode(text);
+  const char flag = text.size() > 41 ? text[41] : '\0';
+  if (code == "0700100" && flag == 'S') return Request::SendRequest;
+  if (code == "0700100" && flag == 'R') return Request::ReceiveRequest;
+  if (code == "0710100" && flag == 'S') return Request::DataBlock;
+  if (code == "0710100" && flag == ' ') return Request::ReceiveAcknowledgement;
+  return Request::Unknown;
+}
+
+}  // namespace
+
+std::optional<MessageHeader> ReadHeader(const QByteArray& text) {
+  if (text.size() < kHeaderSize) return std::nullopt;
+  const auto sentAt = DigitsField(text, 16, 14);
+  const auto records = DigitsField(text, 30, 2);
+  const auto block = DigitsField(text, 32, 7);
+  if (!DigitsField(text, 1, 7) || !sentAt || !records || !block) return std::nullopt;
+  MessageHeader h;
+  h.kindCode = text[0];
+  h.messageType = FieldAt(text, 1, 4);
+  h.workCode = FieldAt(text, 5, 3);
+  h.senderId = FieldAt(text, 8, 4);
+  h.receiverId = FieldAt(text, 12, 4);
+  h.sentAt = QDateTime::fromString(QString::fromLatin1(FieldAt(text, 16, 14)),
+                                   QStringLiteral("yyyyMMddHHmmss"));
+  h.recordCount = static_cast<int>(*records);
+  h.blockNo = static_cast<int>(*block);
+  h.responseCode = FieldAt(text, 39, 2);
+  return h;
+}
+
+HostConversation::HostConversation(ConversationSettings settings, StationRegistry registry,
+                                   EntryStore store, Transcript& transcript)
+    : settings_(std::move(settings)),
+      registry_(std::move(registry)),
+      store_(std::move(store)),
+      transcript_(transcript) {}
+
+std::optional<QByteArray> HostConversation::replyType(const QByteArray& text) const {
+  switch (Identify(text)) {
+    case Request::Opening:
+    case Request::SendFileEnd:
+    case Request::TotalEnd:
+      return QByteArrayLiteral("0810");
+    case Request::PasswordChange:
+      return QByteArrayLiteral("0310");
+    case Request::ListInquiry:
+      return QByteArrayLiteral("0610");
+    case Request::SendRequest:
+    case Request::ReceiveRequest:
+      return QByteArrayLiteral("0710");
+    case Request::DataBlock:
+      return QByteArrayLiteral("0720");
+    case Request::ReceiveAcknowledgement:
+      return settings_.dataMessageType;
+    default:
+      return std::nullopt;
+  }
+}
+
+ConversationStep HostConversation::handle(const QByteArray& text,
+                                          const std::optional<QByteArray>& refusal) {
+  const std::optional<MessageHeader> header = ReadHeader(text);
+  const Request request = header ? Identify(text) : Request::Unknown;
+  if (request == Request::Unknown) {
+    fault("message not understood: " + text.left(kBodyStart));
+    return {{}, true};
+  }
+  const MessageHeader& h = *header;
+  if (refusal) {
+    if (const std::optional<QByteArray> type = replyType(text))
+      return answer(h, text, *type, *refusal);
+  }
+  switch (request) {
+    case Request::Opening:
+      return openBusiness(h, text);
+    case Request::PasswordChange:
+      return changePassword(h, text);
+    case Request::ListInquiry:
+      return answerListInquiry(h, text);
+    case Request::ListAcknowledgement:
+      return takeListAcknowledgement();
+    case Request::SendRequest:
+      return startSendFile(h, text);
+    case Request::DataBlock:
+      return storeBlock(h, text);
+    case Request::SendFileEnd:
+      return endSendFile(h, text);
+    case Request::TotalEnd:
+      return totalEnd(h, text);
+    case Request::ReceiveRequest:
+      return startReceiveFile(h, text);
+    case Request::ReceiveAcknowledgement:
+      return nextDataMessage(h, text);
+    case Request::EndAnswer:
+      return takeEndAnswer(h, text);
+    case Request::Unknown:
+      break;
+  }
+  return {{}, true};
+}
+
+QByteArray HostConversation::reply(const MessageHeader& h, const QByteArray& text,
+                                   QByteArrayView type, QByteArrayView code) const {
+  MessageHeader r = h;
+  r.messageType = type.toByteArray();
+  r.senderId = h.receiverId;
+  r.receiverId = h.senderId;
+  r.sentAt = QDateTime::currentDateTime();
+  r.responseCode = code.toByteArray();
+  const char flag = text.size() > kHeaderSize ? text[kHeaderSize] : ' ';
+  return FormatHeader(r) + flag + QByteArray(22, ' ');
+}
+
+ConversationStep HostConversation::answer(const MessageHeader& h, const QByteArray& text,
+                                          QByteArrayView type, QByteArrayView code) const {
+  return {{reply(h, text, type, code)}, false};
+}
+
+std::optional<QByteArray> HostConversation::sessionRefusal(const MessageHeader& h) const {
+  if (station_.isEmpty()) return refusal::kNotOpen.toByteArray();
+  if (h.senderId != station_) return refusal::kUnknownStation.toByteArray();
+  return std::nullopt;
+}
+
+ConversationStep HostConversation::openBusiness(const MessageHeader& h, const QByteArray& text) {
+  const QByteArrayView type = "0810";
+  if (h.receiverId != "VVAN") return answer(h, text, type, refusal::kWrongReceiver);
+  if (!registry_.knows(h.senderId)) {
+    station_.clear();
+    return answer(h, text, type, refusal::kUnknownStation);
+  }
+  if (!registry_.passwordMatches(h.senderId, FieldAt(text, kBodyStart, 10))) {
+    station_.clear();
+    return answer(h, text, type, refusal::kWrongPassword);
+  }
+  station_ = h.senderId;
+  return answer(h, text, type, "00");
+}
+
+ConversationStep HostConversation::changePassword(const MessageHeader& h, const QByteArray& text) {
+  const QByteArrayView type = "0310";
+  if (const auto refused = sessionRefusal(h)) return answer(h, text, type, *refused);
+  if (h.receiverId != "VVAN") return answer(h, text, type, refusal::kWrongReceiver);
+  if (!registry_.passwordMatches(h.senderId, FieldAt(text, kBodyStart, 10)))
+    return answer(h, text, type, refusal::kWrongPassword);
+  // The new password is right-aligned in its field ("%10s"), longer ones run past it.
+  const QByteArray newPassword = text.mid(kBodyStart + 10).trimmed();
+  if (newPassword.isEmpty()) return answer(h, text, type, refusal::kBadNewPassword);
+  QString error;
+  if (!registry_.setPassword(h.senderId, newPassword, &error)) {
+    fault("registry not written: " + error.toUtf8());
+    return answer(h, text, type, refusal::kRegistryUnwritable);
+  }
+  return answer(h, text, type, "00");
+}
+
+ConversationStep HostConversation::totalEnd(const MessageHeader& h, const QByteArray& text) {
+  const QByteArrayView type = "0810";
+  if (const auto refused = sessionRefusal(h)) return answer(h, text, type, *refused);
+  if (incoming_) {
+    fault("total end while a send file is open");
+    return answer(h, text, type, refusal::kOutOfTurn);
+  }
+  if (served_) {
+    fault("total end while file " + served_->entry.serial + " is being served");
+    return answer(h, text, type, refusal::kOutOfTurn);
+  }
+  return answer(h, text, type, "00");
+}
+
+void HostConversation::connectionEnded() {
+  if (incoming_ && incoming_->complete) {
+    fault("connection ended before the individual end of a stored send file");
+  } else if (incoming_) {
+    const QString name =
+        QStringLiteral("%1-%2-%3")
+            .arg(EntryStore::SafeName(station_), EntryStore::SafeName(incoming_->date),
+                 QDateTime::currentDateTime().toString(u"HHmmsszzz"));
+    QString error;
+    if (!store_.keepIncomplete(name, incoming_->records, &error))
+      fault("incomplete send file not kept: " + error.toUtf8());
+    fault("connection ended in the middle of a send file; " +
+          QByteArray::number(incoming_->records.size()) + " records kept as incomplete/" +
+          name.toUtf8() + ".dat");
+  }
+  if (served_) fault("connection ended while file " + served_->entry.serial + " was being served");
+  for (const EndAwaitingAnswer& e : endsAwaitingAnswer_)
+    fault("no answer to the individual end of a file from " + e.sender);
+  if (listAwaitingAcknowledgement_) fault("the list message was not acknowledged");
+  incoming_.reset();
+  served_.reset();
+  endsAwaitingAnswer_.clear();
+  listAwaitingAcknowledgement_ = false;
+}
+
+}  // namespace vanhost

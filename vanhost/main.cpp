@@ -1,0 +1,52 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+#include <cstdio>
+
+#include "host_options.h"
+#include "station_registry.h"
+#include "van_host_cipher.h"
+#include "van_host_server.h"
+
+namespace {
+
+int Fail(const QString& text) {
+  QTextStream(stderr) << "vanhost: " << text << Qt::endl;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("vanhost"));
+
+  QString error;
+  const std::optional<vanhost::HostOptions> options =
+      vanhost::ParseHostOptions(QCoreApplication::arguments(), &error);
+  if (!options) return Fail(error);
+  if (!QDir().mkpath(options->dataDir)) return Fail(u"cannot create "_qs + options->dataDir);
+
+  if (!options->generatePublicKey.isEmpty()) {
+    std::string keyError;
+    if (!vanhost_cipher::GenerateKeyPair(options->generatePublicKey.toStdString(),
+                                         options->keyFile.toStdString(), &keyError))
+      return Fail(u"key pair not written: "_qs + QString::fromStdString(keyError));
+  }
+  std::unique_ptr<vanhost_cipher::HostKey> key =
+      vanhost_cipher::HostKey::LoadPem(options->keyFile.toStdString());
+  if (!key) return Fail(u"cannot read the private key "_qs + options->keyFile);
+
+  const vanhost::StationRegistry registry(options->dataDir + QStringLiteral("/registry.ini"));
+  for (const vanhost::StationPassword& s : options->stations) {
+    if (!registry.setPassword(s.code, s.password, &error))
+      return Fail(u"registry.ini not written: "_qs + error);
+  }
+
+  vanhost::VanHostServer server(*options, std::move(key));
+  if (!server.start(&error)) return Fail(error);
+  std::printf("listening %s %u\n", server.address().toString().toLatin1().constData(),
+              static_cast<unsigned>(server.port()));
+  std::fflush(stdout);
+  return app.exec();
+}

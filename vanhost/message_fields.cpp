@@ -1,0 +1,58 @@
+#include "message_fields.h"
+
+namespace vanhost {
+namespace {
+
+QByteArray Fixed(const QByteArray& value, qsizetype width) {
+  return value.leftJustified(width, ' ', true);
+}
+
+QByteArray Digits(qint64 value, qsizetype width) {
+  return QByteArray::number(value).rightJustified(width, '0', true);
+}
+
+}  // namespace
+
+QByteArray FieldAt(const QByteArray& text, qsizetype pos, qsizetype width) {
+  if (pos >= text.size()) return {};
+  return text.mid(pos, width);
+}
+
+std::optional<qint64> DigitsField(const QByteArray& text, qsizetype pos, qsizetype width) {
+  const QByteArray field = FieldAt(text, pos, width);
+  if (field.size() != width) return std::nullopt;
+  qint64 value = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+QByteArray MessageCode(const QByteArray& text) { return FieldAt(text, 1, 7); }
+
+QByteArray DateTimeText(const QDateTime& at) {
+  return at.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+}
+
+QByteArray FormatHeader(const MessageHeader& header) {
+  QByteArray out;
+  out.reserve(kHeaderSize);
+  out += header.kindCode;
+  out += Fixed(header.messageType, 4);
+  out += Fixed(header.workCode, 3);
+  out += Fixed(header.senderId, 4);
+  out += Fixed(header.receiverId, 4);
+  out += DateTimeText(header.sentAt);
+  out += Digits(header.recordCount, 2);
+  out += Digits(header.blockNo, 7);
+  out += Fixed(header.responseCode, 2);
+  return out;
+}
+
+QByteArray TextUpToZero(const QByteArray& plain) {
+  const qsizetype zero = plain.indexOf('\0');
+  return zero < 0 ? plain : plain.left(zero);
+}
+
+}  // namespace vanhost
