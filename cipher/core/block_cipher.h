@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 typedef struct ossl_lib_ctx_st OSSL_LIB_CTX;
 typedef struct evp_cipher_st EVP_CIPHER;
 typedef struct evp_mac_st EVP_MAC;
-#include <string>
 
 namespace seed_siv {
 

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace vr_rsa_seed {
+
 namespace {
 
 constexpr const char* kPublicKeyFile = "vanhost.pub.pem";
@@ -39,3 +41,5 @@ PublicKey ReadHostPublicKey(OSSL_LIB_CTX* libctx, void* addressInLibrary) {
   if (!seed_siv::IsHostKey(key.get())) return nullptr;
   return key;
 }
+
+}  // namespace vr_rsa_seed

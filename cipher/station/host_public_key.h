@@ -5,6 +5,8 @@
 typedef struct ossl_lib_ctx_st OSSL_LIB_CTX;
 typedef struct evp_pkey_st EVP_PKEY;
 
+namespace vr_rsa_seed {
+
 struct PkeyFree {
   void operator()(EVP_PKEY* key) const;
 };
@@ -13,3 +15,5 @@ using PublicKey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 // The VAN host's public key from vanhost.pub.pem in the folder of the library that holds
 // addressInLibrary; nullptr when it is missing or not the host's kind of key.
 PublicKey ReadHostPublicKey(OSSL_LIB_CTX* libctx, void* addressInLibrary);
+
+}  // namespace vr_rsa_seed

@@ -65,7 +65,8 @@ bool RandomBytes(std::span<unsigned char> bytes) {
 }
 
 int MakeSessionKey(unsigned char* session_key, char* wrapped_key) {
-  const auto publicKey = ReadHostPublicKey(suite->libctx(), reinterpret_cast<void*>(&LoadSuite));
+  const auto publicKey =
+      vr_rsa_seed::ReadHostPublicKey(suite->libctx(), reinterpret_cast<void*>(&LoadSuite));
   if (publicKey == nullptr) return -1;
   std::array<unsigned char, seed_siv::kSivKeySize> secret;
   if (!RandomBytes(secret)) return -1;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -51,6 +52,18 @@ class LibraryLifecycleTest : public ::testing::Test {
 
   TempStation station_;
 };
+
+TEST_F(LibraryLifecycleTest, ExportsTheThreeEntriesOnly) {
+  QProcess nm;
+  nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
+                                  QStringLiteral("--format=just-symbols"), library()});
+  ASSERT_TRUE(nm.waitForFinished(60000));
+  ASSERT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
+  QList<QByteArray> symbols = nm.readAllStandardOutput().split('\n');
+  symbols.removeAll(QByteArray());
+  std::sort(symbols.begin(), symbols.end());
+  EXPECT_EQ(symbols, (QList<QByteArray>{"GetRSASeedKey", "rs_Decrypt", "rs_Encrypt"}));
+}
 
 TEST_F(LibraryLifecycleTest, UnloadsCompletely) {
   CallEachEntry(library());

@@ -143,6 +143,16 @@ TEST_F(StationCipherTest, EveryFlippedBitOfVAndCFails) {
   EXPECT_EQ(Decrypt(payload, &out), kPlainLength);
 }
 
+TEST_F(StationCipherTest, HostRejectsEveryFlippedByteAndKeepsTheCounterOpen) {
+  const Buffer sealed = Encrypt(Text("0200 send request"));
+  for (int byte = 0; byte < kSealedLength; ++byte) {
+    Buffer corrupted = sealed;
+    corrupted[byte] ^= static_cast<unsigned char>(1 << (byte % 8));
+    ASSERT_FALSE(host_->OpenFromStation(corrupted.data(), kSealedLength)) << "byte " << byte;
+  }
+  EXPECT_TRUE(host_->OpenFromStation(sealed.data(), kSealedLength));
+}
+
 TEST_F(StationCipherTest, AnotherSessionKeyFailsBothWays) {
   SessionKey otherSession;
   std::unique_ptr<HostChannel> otherHost;
