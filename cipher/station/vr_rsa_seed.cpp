@@ -15,6 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -29,22 +31,18 @@ constexpr int kMessageLength = 1024;
 constexpr int kPayloadLength = 1046;
 constexpr std::size_t kOutBuffer = 1046;
 
-// Made when the library is loaded and freed when it is unloaded, so nothing of OpenSSL outlives
-// one load; without SEED it stays empty and every entry fails.
-seed_siv::SeedSuite* suite = nullptr;
-
-__attribute__((constructor)) void LoadSuite() {
+std::unique_ptr<seed_siv::SeedSuite> MakeSuite() noexcept {
   try {
-    suite = seed_siv::SeedSuite::Create().release();
+    return seed_siv::SeedSuite::Create();
   } catch (...) {
-    suite = nullptr;
+    return nullptr;
   }
 }
 
-__attribute__((destructor)) void FreeSuite() {
-  delete suite;
-  suite = nullptr;
-}
+// Made when the library is loaded and freed when it is unloaded, so nothing of OpenSSL outlives
+// one load; without SEED it stays empty and every entry fails. A static object rather than an
+// ELF destructor: at process exit it is freed before OpenSSL's own clean-up runs.
+const std::unique_ptr<seed_siv::SeedSuite> suite = MakeSuite();
 
 seed_siv::SivKey Secret(const unsigned char* session_key) {
   return seed_siv::SivKey(session_key + kSecretOffset, seed_siv::kSivKeySize);
@@ -66,17 +64,14 @@ bool RandomBytes(std::span<unsigned char> bytes) {
 
 int MakeSessionKey(unsigned char* session_key, char* wrapped_key) {
   const auto publicKey =
-      vr_rsa_seed::ReadHostPublicKey(suite->libctx(), reinterpret_cast<void*>(&LoadSuite));
+      vr_rsa_seed::ReadHostPublicKey(suite->libctx(), reinterpret_cast<void*>(&MakeSuite));
   if (publicKey == nullptr) return -1;
   std::array<unsigned char, seed_siv::kSivKeySize> secret;
-  if (!RandomBytes(secret)) return -1;
-  const auto text = seed_siv::WrapSecret(suite->libctx(), publicKey.get(), secret);
-  if (!text) {
-    OPENSSL_cleanse(secret.data(), secret.size());
-    return -1;
-  }
-  std::memcpy(session_key + kSecretOffset, secret.data(), secret.size());
+  std::optional<std::string> text;
+  if (RandomBytes(secret)) text = seed_siv::WrapSecret(suite->libctx(), publicKey.get(), secret);
+  if (text) std::memcpy(session_key + kSecretOffset, secret.data(), secret.size());
   OPENSSL_cleanse(secret.data(), secret.size());
+  if (!text) return -1;
   seed_siv::WriteCounter(0, Counter(session_key, kSendCounterOffset));
   seed_siv::WriteCounter(0, Counter(session_key, kReceiveCounterOffset));
   std::memcpy(wrapped_key, text->data(), text->size());
