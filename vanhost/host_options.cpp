@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include "cp949.h"
+
 namespace vanhost {
 namespace {
 
@@ -108,7 +110,7 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
       *error = QStringLiteral("--station needs code:password");
       return std::nullopt;
     }
-    o.stations += {s.left(colon).toLatin1(), s.mid(colon + 1).toUtf8()};
+    o.stations += {station::cp949::encode(s.left(colon)), station::cp949::encode(s.mid(colon + 1))};
   }
   o.dataMessageType = parser.value(QStringLiteral("data-type")).toLatin1();
   if (o.dataMessageType != "0730" && o.dataMessageType != "0720") {

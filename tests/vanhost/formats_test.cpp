@@ -1,10 +1,11 @@
-// The simulator's plain parts: frame gathering, result files, list entries, the registry and
-// the transcript's masking.
+// The simulator's plain parts: frame gathering, result files, list entries, the registry, the
+// transcript's masking and the command line.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include "frame_reader.h"
+#include "host_options.h"
 #include "list_message.h"
 #include "result_maker.h"
 #include "station_messages.h"
@@ -241,4 +242,76 @@ TEST(Transcript, StarsThePasswordFields) {
   EXPECT_EQ(Transcript::Masked(change), change.left(64) + QByteArray(20, '*'));
   const QByteArray list = vanhost_test::ListInquiry("20261216", "20261216", 'A');
   EXPECT_EQ(Transcript::Masked(list), list);
+}
+
+namespace {
+
+std::optional<HostOptions> Parse(const QStringList& options, QString* error) {
+  return ParseHostOptions(
+      QStringList{QStringLiteral("vanhost"), QStringLiteral("--key"), QStringLiteral("k.pem"),
+                  QStringLiteral("--data"), QStringLiteral("d")} +
+          options,
+      error);
+}
+
+}  // namespace
+
+TEST(HostOptions, ReadsEveryOption) {
+  QString error;
+  const auto o = Parse({u"--listen"_qs,
+                        u"127.0.0.2"_qs,
+                        u"--port"_qs,
+                        u"4000"_qs,
+                        u"--station"_qs,
+                        u"ST01:pa:ss"_qs,
+                        u"--station"_qs,
+                        u"ST02:암호"_qs,
+                        u"--data-type"_qs,
+                        u"0720"_qs,
+                        u"--refuse-key"_qs,
+                        u"--silent-at"_qs,
+                        u"1"_qs,
+                        u"--refuse-at"_qs,
+                        u"2"_qs,
+                        u"--refuse-code"_qs,
+                        u"55"_qs,
+                        u"--corrupt-at"_qs,
+                        u"3"_qs,
+                        u"--drop-at"_qs,
+                        u"4"_qs,
+                        u"--merge-at"_qs,
+                        u"5"_qs,
+                        u"--split"_qs,
+                        u"500,400,146"_qs,
+                        u"--split-delay"_qs,
+                        u"0"_qs},
+                       &error);
+  ASSERT_TRUE(o) << error.toStdString();
+  EXPECT_EQ(o->address, QHostAddress(u"127.0.0.2"_qs));
+  EXPECT_EQ(o->port, 4000);
+  ASSERT_EQ(o->stations.size(), 2);
+  EXPECT_EQ(o->stations[0].password, "pa:ss");
+  EXPECT_EQ(o->stations[1].password, "\xbe\xcf\xc8\xa3");  // CP949, as it travels
+  EXPECT_EQ(o->dataMessageType, "0720");
+  const FaultOptions& f = o->faults;
+  EXPECT_TRUE(f.refuseKey);
+  EXPECT_EQ(std::tie(f.silentAt, f.refuseAt, f.corruptAt, f.dropAt, f.mergeAt),
+            std::make_tuple(1, 2, 3, 4, 5));
+  EXPECT_EQ(f.refuseCode, "55");
+  EXPECT_EQ(f.splitSizes, (QList<int>{500, 400, 146}));
+  EXPECT_EQ(f.splitDelayMs, 0);
+}
+
+TEST(HostOptions, RefusesValuesItCannotUse) {
+  for (const QStringList& options :
+       {QStringList{u"--port"_qs, u"70000"_qs}, QStringList{u"--listen"_qs, u"localhost"_qs},
+        QStringList{u"--station"_qs, u"ST01"_qs}, QStringList{u"--data-type"_qs, u"0740"_qs},
+        QStringList{u"--silent-at"_qs, u"0"_qs}, QStringList{u"--refuse-code"_qs, u"5"_qs},
+        QStringList{u"--split"_qs, u"500,,146"_qs}, QStringList{u"--split-delay"_qs, u"-1"_qs}}) {
+    QString error;
+    EXPECT_FALSE(Parse(options, &error)) << options.join(u' ').toStdString();
+    EXPECT_FALSE(error.isEmpty());
+  }
+  QString error;
+  EXPECT_FALSE(ParseHostOptions({u"vanhost"_qs, u"--data"_qs, u"d"_qs}, &error));  // no key
 }
