@@ -1,0 +1,16 @@
+#include "qt_message_boxes.h"
+#include "shell_look.h"
+#include "shell_start.h"
+#include "station_root.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("kelmarfb"));
+  QApplication::setFont(shell::ShellFont());
+  shell::LoadKoreanTranslation();
+
+  station::QtMessageBoxes boxes;
+  return shell::RunShell(station::StationRoot::installed(), boxes);
+}

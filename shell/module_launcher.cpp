@@ -1,0 +1,49 @@
+#include "module_launcher.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+#include <QProcess>
+
+namespace shell {
+namespace {
+
+QString withoutSuffix(const QString& fileName, const QString& suffix) {
+  return fileName.endsWith(suffix, Qt::CaseInsensitive) ? fileName.chopped(suffix.size())
+                                                        : fileName;
+}
+
+}  // namespace
+
+QString ModuleLibraryPath(const station::StationRoot& root, const QString& fileName) {
+  return root.file(QStringLiteral("lib") + withoutSuffix(fileName, QStringLiteral(".dll")) +
+                   QStringLiteral(".so"));
+}
+
+QString ProgramPath(const station::StationRoot& root, const QString& fileName) {
+  return root.file(withoutSuffix(fileName, QStringLiteral(".exe")));
+}
+
+ModuleCallResult CallModule(const station::StationRoot& root, const QString& fileName,
+                            const QString& entryName) {
+  if (!station::isSafePathComponent(fileName)) return ModuleCallResult::NotLoaded;
+  const QString path = ModuleLibraryPath(root, fileName);
+  // An absolute path keeps the loader from looking anywhere else.
+  if (!QFileInfo(path).isFile()) return ModuleCallResult::NotLoaded;
+  QLibrary library(path);
+  if (!library.load()) return ModuleCallResult::NotLoaded;
+  const auto entry =
+      reinterpret_cast<ModuleEntry>(library.resolve(entryName.toLatin1().constData()));
+  const bool found = entry != nullptr;
+  if (found) entry(nullptr);
+  library.unload();
+  return found ? ModuleCallResult::Called : ModuleCallResult::EntryMissing;
+}
+
+bool StartDetachedProgram(const station::StationRoot& root, const QString& fileName) {
+  if (!station::isSafePathComponent(fileName)) return false;
+  const QString path = ProgramPath(root, fileName);
+  if (!QFileInfo(path).isFile()) return false;
+  return QProcess::startDetached(path, {}, root.path());
+}
+
+}  // namespace shell
