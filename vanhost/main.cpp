@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
   if (!QDir().mkpath(options->dataDir)) return Fail(u"cannot create "_qs + options->dataDir);
 
   if (!options->generatePublicKey.isEmpty()) {
+    QDir().mkpath(QFileInfo(options->keyFile).absolutePath());
+    QDir().mkpath(QFileInfo(options->generatePublicKey).absolutePath());
     std::string keyError;
     if (!vanhost_cipher::GenerateKeyPair(options->generatePublicKey.toStdString(),
                                          options->keyFile.toStdString(), &keyError))
