@@ -71,8 +71,6 @@ TMainfrm::TMainfrm(const station::StationRoot& root, station::MessageBoxes& boxe
   setWindowState(Qt::WindowMaximized);
 }
 
-TMainfrm::~TMainfrm() = default;
-
 QPushButton* TMainfrm::AddButton(const QString& name, const QString& caption, const QString& hint,
                                  int width) {
   auto* button = new QPushButton(caption, Panel1);

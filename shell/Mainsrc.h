@@ -34,7 +34,6 @@ class TMainfrm final : public QMainWindow {
 
   TMainfrm(const station::StationRoot& root, station::MessageBoxes& boxes,
            QWidget* parent = nullptr);
-  ~TMainfrm() override;
 
   // The splash window the sequence takes down; set before the window is first shown.
   void SetSplash(TSplashfrm* splash) { splash_ = splash; }

@@ -7,6 +7,13 @@
 #include <QPixmap>
 
 namespace shell {
+namespace {
+
+QString PictureErrorText(const QString& path) {
+  return path + QStringLiteral(" 파일을 열수 없습니다.");
+}
+
+}  // namespace
 
 PictureLabel::PictureLabel(QWidget* parent) : QLabel(parent) {
   setScaledContents(true);
@@ -28,10 +35,6 @@ bool PictureLabel::LoadPicture(const QString& path, station::MessageBoxes& boxes
 void PictureLabel::mousePressEvent(QMouseEvent* event) {
   QLabel::mousePressEvent(event);
   if (event->button() == Qt::LeftButton) Q_EMIT clicked();
-}
-
-QString PictureErrorText(const QString& path) {
-  return path + QStringLiteral(" 파일을 열수 없습니다.");
 }
 
 }  // namespace shell

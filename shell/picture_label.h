@@ -27,6 +27,4 @@ class PictureLabel final : public QLabel {
   void mousePressEvent(QMouseEvent* event) override;
 };
 
-QString PictureErrorText(const QString& path);
-
 }  // namespace shell
