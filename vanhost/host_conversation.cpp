@@ -1,5 +1,7 @@
 #include "host_conversation.h"
 
+#include "host_messages.h"
+
 namespace vanhost {
 namespace {
 
@@ -38,26 +40,6 @@ Request Identify(const QByteArray& text) {
 }
 
 }  // namespace
-
-std::optional<MessageHeader> ReadHeader(const QByteArray& text) {
-  if (text.size() < kHeaderSize) return std::nullopt;
-  const auto sentAt = DigitsField(text, 16, 14);
-  const auto records = DigitsField(text, 30, 2);
-  const auto block = DigitsField(text, 32, 7);
-  if (!DigitsField(text, 1, 7) || !sentAt || !records || !block) return std::nullopt;
-  MessageHeader h;
-  h.kindCode = text[0];
-  h.messageType = FieldAt(text, 1, 4);
-  h.workCode = FieldAt(text, 5, 3);
-  h.senderId = FieldAt(text, 8, 4);
-  h.receiverId = FieldAt(text, 12, 4);
-  h.sentAt = QDateTime::fromString(QString::fromLatin1(FieldAt(text, 16, 14)),
-                                   QStringLiteral("yyyyMMddHHmmss"));
-  h.recordCount = static_cast<int>(*records);
-  h.blockNo = static_cast<int>(*block);
-  h.responseCode = FieldAt(text, 39, 2);
-  return h;
-}
 
 HostConversation::HostConversation(ConversationSettings settings, StationRegistry registry,
                                    EntryStore store, Transcript& transcript)
@@ -132,14 +114,8 @@ ConversationStep HostConversation::handle(const QByteArray& text,
 
 QByteArray HostConversation::reply(const MessageHeader& h, const QByteArray& text,
                                    QByteArrayView type, QByteArrayView code) const {
-  MessageHeader r = h;
-  r.messageType = type.toByteArray();
-  r.senderId = h.receiverId;
-  r.receiverId = h.senderId;
-  r.sentAt = QDateTime::currentDateTime();
-  r.responseCode = code.toByteArray();
   const char flag = text.size() > kHeaderSize ? text[kHeaderSize] : ' ';
-  return FormatHeader(r) + flag + QByteArray(22, ' ');
+  return FormatReply(h, flag, type, code, QDateTime::currentDateTime());
 }
 
 ConversationStep HostConversation::answer(const MessageHeader& h, const QByteArray& text,

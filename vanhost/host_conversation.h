@@ -123,7 +123,4 @@ inline constexpr QByteArrayView kBadBlock = "32";
 inline constexpr QByteArrayView kCountsDiffer = "34";
 }  // namespace refusal
 
-// Parses the header; nullopt when a field that must be digits is not.
-std::optional<MessageHeader> ReadHeader(const QByteArray& text);
-
 }  // namespace vanhost

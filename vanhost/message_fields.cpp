@@ -50,6 +50,26 @@ QByteArray FormatHeader(const MessageHeader& header) {
   return out;
 }
 
+std::optional<MessageHeader> ReadHeader(const QByteArray& text) {
+  if (text.size() < kHeaderSize) return std::nullopt;
+  const auto sentAt = DigitsField(text, 16, 14);
+  const auto records = DigitsField(text, 30, 2);
+  const auto block = DigitsField(text, 32, 7);
+  if (!DigitsField(text, 1, 7) || !sentAt || !records || !block) return std::nullopt;
+  MessageHeader h;
+  h.kindCode = text[0];
+  h.messageType = FieldAt(text, 1, 4);
+  h.workCode = FieldAt(text, 5, 3);
+  h.senderId = FieldAt(text, 8, 4);
+  h.receiverId = FieldAt(text, 12, 4);
+  h.sentAt = QDateTime::fromString(QString::fromLatin1(FieldAt(text, 16, 14)),
+                                   QStringLiteral("yyyyMMddHHmmss"));
+  h.recordCount = static_cast<int>(*records);
+  h.blockNo = static_cast<int>(*block);
+  h.responseCode = FieldAt(text, 39, 2);
+  return h;
+}
+
 QByteArray TextUpToZero(const QByteArray& plain) {
   const qsizetype zero = plain.indexOf('\0');
   return zero < 0 ? plain : plain.left(zero);

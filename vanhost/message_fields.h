@@ -32,6 +32,9 @@ struct MessageHeader {
   QByteArray responseCode = QByteArrayLiteral("00");
 };
 
+// Parses the header; nullopt when the text is shorter or a field that must be digits is not.
+std::optional<MessageHeader> ReadHeader(const QByteArray& text);
+
 // "yyyymmddhhnnss"
 QByteArray DateTimeText(const QDateTime& at);
 

@@ -4,6 +4,7 @@
 // individual end leaves: by then the station has acknowledged every record. The station's
 // answer to the individual end may come after its next request, so it is matched by order.
 #include "host_conversation.h"
+#include "host_messages.h"
 #include "list_message.h"
 
 namespace vanhost {
@@ -30,16 +31,9 @@ ConversationStep HostConversation::answerListInquiry(const MessageHeader& h,
       SelectListed(entries, counts, station_, FieldAt(text, 64, 8), FieldAt(text, 72, 8), kind);
   if (listed.isEmpty()) return answer(h, text, type, refusal::kNothingListed);
 
-  MessageHeader list = h;
-  list.messageType = QByteArrayLiteral("0620");
-  list.senderId = h.receiverId;
-  list.receiverId = h.senderId;
-  list.sentAt = QDateTime::currentDateTime();
-  list.recordCount = static_cast<int>(listed.size());
-  list.blockNo = 1;
-  list.responseCode = QByteArrayLiteral("00");
-  QByteArray message = FormatHeader(list) + QByteArray(23, ' ');
-  for (const ListedFile& l : listed) message += FormatListEntry(l);
+  QList<QByteArray> formatted;
+  for (const ListedFile& l : listed) formatted += FormatListEntry(l);
+  const QByteArray message = FormatListMessage(h, formatted, QDateTime::currentDateTime());
   listAwaitingAcknowledgement_ = true;
   return {{reply(h, text, type, "00"), message}, false};
 }
@@ -91,23 +85,16 @@ ConversationStep HostConversation::nextDataMessage(const MessageHeader& h, const
 QByteArray HostConversation::dataMessage() {
   ServedFile& f = *served_;
   const int perMessage = qMin(kMaxRecordsPerMessage, kDataArea / f.recordLength);
-  const int n = static_cast<int>(qMin<qsizetype>(perMessage, f.records.size() - f.sentRecords));
-  ++f.messages;
-  MessageHeader h;
-  h.kindCode = f.kindCode;
-  h.messageType = settings_.dataMessageType;
-  h.workCode = QByteArrayLiteral("100");
-  h.senderId = f.entry.sender;
-  h.receiverId = station_;
-  h.sentAt = QDateTime::currentDateTime();
-  h.recordCount = n;
-  h.blockNo = f.messages;
-  QByteArray message = FormatHeader(h) + 'R' +
-                       QByteArray::number(f.recordLength).rightJustified(3, '0') +
-                       QByteArray(19, ' ');
-  for (int i = 0; i < n; ++i) message += f.records[f.sentRecords + i];
-  f.sentRecords += n;
-  return message;
+  DataMessage m;
+  m.kindCode = f.kindCode;
+  m.type = settings_.dataMessageType;
+  m.sender = f.entry.sender;
+  m.station = station_;
+  m.blockNo = ++f.messages;
+  m.recordLength = f.recordLength;
+  m.records = f.records.mid(f.sentRecords, perMessage);
+  f.sentRecords += static_cast<int>(m.records.size());
+  return FormatDataMessage(m, QDateTime::currentDateTime());
 }
 
 QByteArray HostConversation::individualEnd() {
@@ -116,17 +103,7 @@ QByteArray HostConversation::individualEnd() {
   QString error;
   if (!store_.countFetch(f.entry, &error)) fault("fetch not counted: " + error.toUtf8());
   endsAwaitingAnswer_.push_back({f.entry.sender, f.messages, f.sentRecords});
-  MessageHeader h;
-  h.kindCode = '0';
-  h.messageType = QByteArrayLiteral("0800");
-  h.workCode = QByteArrayLiteral("800");
-  h.senderId = QByteArrayLiteral("VVAN");
-  h.receiverId = station_;
-  h.sentAt = QDateTime::currentDateTime();
-  h.recordCount = 0;
-  h.blockNo = f.messages;
-  return FormatHeader(h) + 'R' + QByteArray(22, ' ') +
-         QByteArray::number(f.sentRecords).rightJustified(6, '0');
+  return FormatIndividualEnd(station_, f.messages, f.sentRecords, QDateTime::currentDateTime());
 }
 
 ConversationStep HostConversation::takeEndAnswer(const MessageHeader& h, const QByteArray& text) {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "frame_reader.h"
+#include "host_messages.h"
 #include "host_options.h"
 #include "list_message.h"
 #include "result_maker.h"
@@ -210,6 +211,31 @@ TEST(ListMessage, FormatsTheFieldsTheStationReads) {
   l.entry.fetched = 3;
   l.recordCount = 25;
   EXPECT_EQ(FormatListEntry(l), "EBK01310202612161015001015020000250070003");
+}
+
+TEST(HostMessages, LaysOutDataMessagesAndTheIndividualEnd) {
+  const QDateTime at = QDateTime::fromString(u"20261216101500"_qs, u"yyyyMMddHHmmss"_qs);
+  DataMessage m;
+  m.kindCode = '2';
+  m.type = "0720";
+  m.sender = "BK01";
+  m.station = "ST01";
+  m.blockNo = 3;
+  m.recordLength = 5;
+  m.records = {"one  ", "two  "};
+  EXPECT_EQ(FormatDataMessage(m, at),
+            "20720100BK01ST0120261216101500020000003"
+            "00R005" +
+                QByteArray(19, ' ') + "one  two  ");
+  EXPECT_EQ(FormatIndividualEnd("ST01", 3, 25, at),
+            "00800800VVANST0120261216101500000000003"
+            "00R" +
+                QByteArray(22, ' ') + "000025");
+  MessageHeader request = *ReadHeader(vanhost_test::SendFileEnd(4, 40));
+  EXPECT_EQ(FormatReply(request, 'S', "0810", "34", at),
+            "00810800VVANST0120261216101500000000004"
+            "34S" +
+                QByteArray(22, ' '));
 }
 
 TEST(StationRegistry, AcceptsTheSeededPasswordAndStoresChangesHashed) {
