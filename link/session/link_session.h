@@ -86,13 +86,33 @@ class LinkSession final : public QObject {
 
   // ---------------------------------------------------------------------------------------------
   // Send flow
-  void FlatButton2Click() {}  // 송신목록요청
-  void FlatButton7Click() {}  // 데이타 송신
-  void PrepareListGrid() {}
-  void SendRequestReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}        // 2
-  void DataBlockReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}          // 5
-  void SendIndividualEndReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}  // 6
-  void SendTotalEndReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}       // 7
+  void FlatButton2Click();  // 송신목록요청
+  void FlatButton7Click();  // 데이타 송신
+  void PrepareListGrid(int mode);  // 0 send list, 1 receive list
+  void LoadSendList();
+  void RequestNextFile();
+  int OpenSendFile();
+  int SendNextBlock(int max_records);
+  void SendEndMessage(int which);
+  void BookSentFile();
+  void SendRequestReply(const MessageBuffer& plain, int decrypt_result);        // 2
+  void DataBlockReply(const MessageBuffer& plain, int decrypt_result);          // 5
+  void SendIndividualEndReply(const MessageBuffer& plain, int decrypt_result);  // 6
+  void SendTotalEndReply(const MessageBuffer& plain, int decrypt_result);       // 7
+  // Send grid events and its popup items "송신대기" (N1) and "송신불가" (N2).
+  void StringGrid1SelectCell(int row);
+  void StringGrid1MouseDown(int x, int y);
+  int SendGridMouseX() const { return send_grid_mouse_x; }
+  int SendGridMouseY() const { return send_grid_mouse_y; }
+  void N1Click();
+  void N2Click();
+
+ private:
+  bool SendRunUnderWay() const;
+  void MarkSelectedSendRow(const char* status);
+  void ShowSendProgress();
+
+ public:
   // End of send flow
   // ---------------------------------------------------------------------------------------------
 

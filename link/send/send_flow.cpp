@@ -1,0 +1,268 @@
+// "데이타 송신": every waiting row of the send grid goes to the VAN host as a send request, its
+// file in blocks of 12 records, and an individual end; a total end closes the run.
+#include "book_sent_file.h"
+#include "cp949.h"
+#include "link_session.h"
+#include "message_header.h"
+#include "send_list.h"
+#include "send_messages.h"
+#include "send_trade.h"
+#include "traffic_labels.h"
+#include "traffic_log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vanlink {
+namespace {
+
+QByteArrayView Text(const MessageBuffer& message, int length) {
+  return QByteArrayView(message.data(), length);
+}
+
+QString ResponseCodeOf(const MessageBuffer& plain) {
+  return QString::fromLatin1(QByteArrayView(plain.data() + 39, 2));
+}
+
+}  // namespace
+
+// A run is under way while one of its requests waits for its answer.
+bool LinkSession::SendRunUnderWay() const {
+  const bool send_reply_awaited =
+      awaited_reply == 2 || awaited_reply == 5 || awaited_reply == 6 || awaited_reply == 7;
+  return send_reply_awaited && WaitTimer.isActive();
+}
+
+void LinkSession::FlatButton7Click() {
+  if (send_row_count <= 0) {
+    ShowNotice(u"송신대기에있는 파일이 없습니다!!!"_qs, 3);
+    return;
+  }
+  if (!SocketOpen()) {
+    ShowNotice(u"VOREL과 접속을 먼저 하시기 바랍니다."_qs, 2);
+    return;
+  }
+  // A second click would start a new run over the one in progress and mix its files.
+  if (SendRunUnderWay()) {
+    ShowNotice(u"데이타 송신중입니다. 송신이 끝난 후 다시 하시기 바랍니다."_qs, 2);
+    return;
+  }
+  if (!CheckLinkUp()) return;
+  send_row = 0;
+  const QTime now = clock_.now().time();
+  std::snprintf(send_start_time.data(), send_start_time.size(), "%02d%02d%02d", now.hour(),
+                now.minute(), now.second());
+  RequestNextFile();
+}
+
+void LinkSession::RequestNextFile() {
+  for (; send_row < send_row_count; ++send_row) {
+    const int grid_row = send_row + 1;
+    if (ui_.cellText(LinkGrid::StringGrid1, 0, grid_row) != QString::fromUtf8(kWaitingStatus))
+      continue;
+    const QString trade_code = send_trade_list.value(send_row);
+    const auto kind = TradeKindOf(trade_code);
+    if (!kind) {
+      ShowStatus(
+          u"업무구분 [%1]은 송신할 수 없는 업무입니다. 송신하지 않습니다."_qs.arg(trade_code),
+          true);
+      continue;
+    }
+    // A record is never cut: a file with a longer line stays waiting, untouched.
+    const QString institution = ui_.cellText(LinkGrid::StringGrid1, 2, grid_row);
+    const auto path = root_.sendFile(ui_.cellText(LinkGrid::StringGrid1, 3, grid_row), institution);
+    const SendFileCheck check = path ? CheckSendFile(*path) : SendFileCheck{};
+    if (check.first_long_line > 0) {
+      const QString text =
+          u"[%1] 파일의 %2번째 줄이 80자를 넘어 송신하지 않습니다. 파일을 확인하시기 바랍니다."_qs
+              .arg(institution)
+              .arg(check.first_long_line);
+      ShowNotice(text, 3);
+      ShowStatus(text, true);
+      continue;
+    }
+
+    MessageBuffer message;
+    const int length =
+        BuildSendRequest(message, {kind->kind_code, van_user_code, bank_code,
+                                   QByteArrayView(FormatDateTimeText(clock_.now()).data(), 14)});
+    WriteTrafficLog(labels::Station(), labels::SendRequest(), length, Text(message, length),
+                    kLogData);
+    MessageBuffer cipher_output;
+    if (EncryptMessage(session_key, message, cipher_output) <= 0) {
+      ShowStatus(u"송신요청전문 암호화 오류발생."_qs, true);
+      AbortExchange();
+      return;
+    }
+    QueueFrame(cipher_output, FrameTarget::SendFrame);
+    awaited_reply = 2;
+    ArmWaitTimer();
+    ShowStatus(u"송신요청 전문 송신"_qs, true);
+    return;
+  }
+  SendEndMessage(7);
+}
+
+void LinkSession::SendRequestReply(const MessageBuffer& plain, int decrypt_result) {
+  if (decrypt_result <= 0) {
+    ShowStatus(u"송신요청 응답 오류."_qs, true);
+    AbortExchange();
+    return;
+  }
+  // A refused request must not be followed by the file, or the file would be booked as sent.
+  if (!ResponseAccepted(plain)) {
+    ShowStatus(u"VOREL이 송신요청을 거절했습니다. (응답코드 %1)"_qs.arg(ResponseCodeOf(plain)),
+               true);
+    AbortExchange();
+    return;
+  }
+  awaited_reply = 5;
+  send_block_count = 0;
+  if (OpenSendFile() == -1) {
+    ShowStatus(u"File Open Error."_qs, false);
+    return;
+  }
+  if (SendNextBlock(kRecordsPerBlock) == -1) {
+    ShowStatus(u"Data 암호화 및 Read Error."_qs, false);
+    AbortExchange();
+  }
+}
+
+int LinkSession::OpenSendFile() {
+  send_record_count = 0;
+  const auto kind = TradeKindOf(send_trade_list.value(send_row));
+  send_kind = {kind ? kind->kind_code : '\0', '\0'};
+  const int grid_row = send_row + 1;
+  const auto path = root_.sendFile(ui_.cellText(LinkGrid::StringGrid1, 3, grid_row),
+                                   ui_.cellText(LinkGrid::StringGrid1, 2, grid_row));
+  if (send_file_open) {
+    send_file.close();
+    send_file_open = false;
+  }
+  if (!path) return -1;
+  send_file.setFileName(*path);
+  if (!send_file.open(QIODevice::ReadOnly)) return -1;
+  send_file_open = true;
+  file_size = int(std::min<qint64>(send_file.size(), std::numeric_limits<int>::max()));
+  ui_.setProgress(0);
+  return 1;
+}
+
+// ProgressBar1 runs from 0 to the file's size and moves 80 per record cut into a block.
+void LinkSession::ShowSendProgress() {
+  if (file_size <= 0) return;
+  const qint64 position = qint64(send_record_count) * kSendRecordLength;
+  ui_.setProgress(int(std::min<qint64>(100, position * 100 / file_size)));
+}
+
+int LinkSession::SendNextBlock(int max_records) {
+  const RecordBlock block = CutBlock(send_file, max_records);
+  if (block.too_long || block.read_failed) {
+    // The file changed after it was checked: stop before any cut record goes out.
+    ShowStatus(block.too_long ? u"80자를 넘는 줄이 있어 파일 송신을 중단합니다."_qs
+                              : u"송신 파일을 읽을 수 없습니다."_qs,
+               true);
+    return -1;
+  }
+  send_file_done = block.file_done;
+  send_record_count += block.records;
+  ShowSendProgress();
+  ++send_block_count;
+
+  MessageBuffer message;
+  const int length = BuildDataBlock(message,
+                                    {send_kind[0], van_user_code, bank_code,
+                                     QByteArrayView(FormatDateTimeText(clock_.now()).data(), 14)},
+                                    block.records, send_block_count, block.data);
+  MessageBuffer cipher_output;
+  if (EncryptMessage(session_key, message, cipher_output) <= 0) {
+    WriteTrafficLog({}, {}, 0, station::cp949::encode(u"데이타 송신요청전문 암호화 오류발생."),
+                    kLogEvent);
+    ShowStatus(u"데이타 송신요청전문 암호화 오류발생."_qs, true);
+    return -1;
+  }
+  QueueFrame(cipher_output, FrameTarget::SendFrame);
+  awaited_reply = 5;
+  WriteTrafficLog(labels::Station(), labels::DataSend(), length, Text(message, length), kLogData);
+  ArmWaitTimer();
+  ShowStatus(u"데이타 송신요청"_qs, false);
+  return 1;
+}
+
+void LinkSession::DataBlockReply(const MessageBuffer& plain, int decrypt_result) {
+  if (decrypt_result <= 0) {
+    ShowStatus(u"데이타 송신 응답 오류"_qs, true);
+    AbortExchange();
+    return;
+  }
+  // A refused block leaves the file unbooked and waiting for the next run.
+  if (!ResponseAccepted(plain)) {
+    ShowStatus(u"VOREL이 데이타 송신을 거절했습니다. (응답코드 %1)"_qs.arg(ResponseCodeOf(plain)),
+               true);
+    AbortExchange();
+    return;
+  }
+  if (send_file_done) {
+    send_file_done = false;
+    BookSentFile();
+    ui_.setProgress(100);
+    ui_.setCellText(LinkGrid::StringGrid1, 0, send_row + 1, QString::fromUtf8(kSentStatus));
+    SendEndMessage(6);
+    return;
+  }
+  if (SendNextBlock(kRecordsPerBlock) == -1) {
+    ShowStatus(u"Data 암호화 및 Read Error."_qs, false);
+    AbortExchange();
+  }
+}
+
+void LinkSession::BookSentFile() {
+  const int grid_row = send_row + 1;
+  const Booking booking = vanlink::BookSentFile(
+      Database1, root_,
+      {send_trade_codes[std::size_t(send_row)], ui_.cellText(LinkGrid::StringGrid1, 3, grid_row),
+       ui_.cellText(LinkGrid::StringGrid1, 2, grid_row), QByteArray(send_start_time.data()),
+       firm_kind},
+      clock_);
+  send_end_time.fill('\0');
+  std::copy_n(booking.send_end_time.constData(),
+              std::min<qsizetype>(booking.send_end_time.size(), send_end_time.size() - 1),
+              send_end_time.begin());
+  for (const QString& failure : booking.failures) ShowStatus(failure, true);
+}
+
+void LinkSession::SendEndMessage(int which) {
+  const bool individual = which == 6;
+  MessageBuffer message;
+  const auto sent_at = FormatDateTimeText(clock_.now());
+  const QByteArrayView at(sent_at.data(), 14);
+  const int length = individual ? BuildIndividualEnd(message, van_user_code, at, send_block_count,
+                                                     send_record_count)
+                                : BuildTotalEnd(message, van_user_code, at, send_block_count);
+  WriteTrafficLog(labels::Station(),
+                  individual ? labels::SendIndividualEnd() : labels::SendTotalEnd(), length,
+                  Text(message, length), kLogData);
+  MessageBuffer cipher_output;
+  if (EncryptMessage(session_key, message, cipher_output) <= 0) {
+    ShowStatus(individual ? u"개별종료 송신 암호화 오류"_qs : u"전체종료 송신 암호화 오류"_qs,
+               true);
+    return;
+  }
+  QueueFrame(cipher_output, FrameTarget::SendFrame);
+  awaited_reply = which;
+  ArmWaitTimer();
+  ShowStatus(individual ? u"개별종료 전문 송신"_qs : u"전체종료 전문 송신"_qs, true);
+}
+
+void LinkSession::SendIndividualEndReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {
+  ++send_row;
+  RequestNextFile();
+}
+
+void LinkSession::SendTotalEndReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {
+  ShowNotice(u"모든파일을 송신했습니다!!!"_qs, 5);
+  ShowStatus(u"모든파일을 송신했습니다!!!"_qs, true);
+  AbortExchange();
+}
+
+}  // namespace vanlink
