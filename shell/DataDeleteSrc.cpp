@@ -1,8 +1,10 @@
 #include "DataDeleteSrc.h"
 
 #include "database.h"
+#include "date_format_check.h"
 #include "message_boxes.h"
 #include "old_data_deletion.h"
+#include "shell_look.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,6 +28,7 @@ QDateEdit* datePicker(const QString& objectName, QWidget* parent) {
   auto* picker = new QDateEdit(parent);
   picker->setObjectName(objectName);
   picker->setCalendarPopup(true);
+  picker->setDisplayFormat(shell::ShellShortDateFormat());
   return picker;
 }
 
@@ -59,7 +62,7 @@ TDataDeletefrm::TDataDeletefrm(const station::StationRoot& root, station::Messag
       Button2(button(QStringLiteral("Button2"), QStringLiteral("종료"), this)) {
   setObjectName(QStringLiteral("DataDeletefrm"));
   setWindowTitle(QStringLiteral("자료 삭제"));
-  setFont(QFont(QStringLiteral("굴림")));
+  setFont(shell::ShellFont());
   setAutoFillBackground(true);
   QPalette grey = palette();
   grey.setColor(QPalette::Window, QColor(232, 232, 232));
@@ -79,6 +82,9 @@ TDataDeletefrm::TDataDeletefrm(const station::StationRoot& root, station::Messag
   layout->addWidget(DateTimePicker2);
   layout->addWidget(Button1);
   layout->addWidget(Button2);
+
+  adjustSize();
+  shell::CentreOnScreen(this);
 
   connect(Button1, &QPushButton::clicked, this, &TDataDeletefrm::DeleteOldData);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

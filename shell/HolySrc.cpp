@@ -1,8 +1,10 @@
 #include "HolySrc.h"
 
 #include "database.h"
+#include "date_format_check.h"
 #include "holiday_table.h"
 #include "message_boxes.h"
+#include "shell_look.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -61,10 +63,11 @@ THolyFrm::THolyFrm(const station::StationRoot& root, station::MessageBoxes& boxe
       DBGrid1(new QTableWidget(0, 2, this)) {
   setObjectName(QStringLiteral("HolyFrm"));
   setWindowTitle(QStringLiteral("공휴일 지정 화면"));
-  setFont(QFont(QStringLiteral("굴림")));
+  setFont(shell::ShellFont());
 
   DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
   DateTimePicker1->setCalendarPopup(true);
+  DateTimePicker1->setDisplayFormat(shell::ShellShortDateFormat());
   Edit1->setObjectName(QStringLiteral("Edit1"));
 
   DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -90,6 +93,7 @@ THolyFrm::THolyFrm(const station::StationRoot& root, station::MessageBoxes& boxe
   layout->addLayout(contentRow);
   layout->addWidget(DBGrid1, 1);
   resize(420, 360);
+  shell::CentreOnScreen(this);
 
   connect(DateTimePicker1, &QDateEdit::dateChanged, this, &THolyFrm::DateTimePicker1Change);
   connect(Button1, &QPushButton::clicked, this, &THolyFrm::ApplyHoliday);
