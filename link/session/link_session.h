@@ -13,6 +13,7 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QObject>
+#include <QPoint>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QTcpSocket>
@@ -21,6 +22,9 @@
 #include <cstddef>
 
 namespace vanlink {
+namespace receive {
+class ResultImporter;
+}
 
 // Which outgoing buffer a frame goes into: send_frame leaves on SendTimer, next_frame on NextTimer.
 enum class FrameTarget { SendFrame, NextFrame };
@@ -118,15 +122,37 @@ class LinkSession final : public QObject {
 
   // ---------------------------------------------------------------------------------------------
   // Receive flow
-  void FlatButton3Click() {}  // 목록 수신
-  void FlatButton4Click() {}  // 데이타 수신
-  void DateTimePicker1Change() {}
-  void DateTimePicker2Change() {}
-  void ComboBox1Change() {}
-  void ListInquiryReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}      // 8
-  void ReceiveRequestReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}   // 10
-  void ReceiveAckReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}       // 11
-  void ReceiveTotalEndReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {}  // 13
+  void FlatButton3Click();  // 목록 수신
+  void FlatButton4Click();  // 데이타 수신
+  void DateTimePicker1Change();
+  void DateTimePicker2Change();
+  void ComboBox1Change();
+  void ListInquiryReply(const MessageBuffer& plain, int decrypt_result);      // 8
+  void ReceiveRequestReply(const MessageBuffer& plain, int decrypt_result);   // 10
+  void ReceiveAckReply(const MessageBuffer& plain, int decrypt_result);       // 11
+  void ReceiveTotalEndReply(const MessageBuffer& plain, int decrypt_result);  // 13
+  void HandleListMessage(const MessageBuffer& text);
+  void RequestReceiveFile();
+  void OpenReceiveFile(const MessageBuffer& text);
+  void StoreReceivedBlock(const MessageBuffer& text);
+  void AnswerFileEnd();
+  void SendReceiveTotalEnd();
+  void ImportReceivedFiles();
+  bool ImportReceivedFile(receive::ResultImporter& importer, const QString& path);
+  // The receive grid: the clerk's selection and pointer, and the popup items.
+  void StringGrid2SelectCell(int column, int row);
+  void StringGrid2MouseDown(int x, int y);
+  QPoint RecvGridMousePosition() const { return QPoint(recv_grid_mouse_x, recv_grid_mouse_y); }
+  void N3Click();  // 수신대기
+  void N4Click();  // 수신불가
+
+ private:
+  int PopupRow() const;
+  int ReceiveKindCode() const;
+  QByteArray ReceiveSenderCode() const;
+  void MarkFetchedRow();
+
+ public:
   // End of receive flow
   // ---------------------------------------------------------------------------------------------
 

@@ -117,6 +117,8 @@ class TMainFrm final : public QWidget, public LinkUi {
 
   // ---------------------------------------------------------------------------------------------
   // Receive flow
+  void WireReceiveGrid();
+  void StringGrid2DblClick();
   // End of receive flow
   // ---------------------------------------------------------------------------------------------
 

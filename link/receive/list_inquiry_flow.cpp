@@ -1,0 +1,124 @@
+// The list inquiry of the link session: "목록 수신", the VAN host's reply and list message, and
+// the acknowledgement that opens "데이타 수신".
+#include "link_session.h"
+#include "list_messages.h"
+#include "message_header.h"
+#include "traffic_labels.h"
+#include "traffic_log.h"
+
+#include <cstdio>
+
+namespace vanlink {
+namespace {
+
+QByteArrayView TextOf(const MessageBuffer& buffer) {
+  return QByteArrayView(buffer.data(), static_cast<qsizetype>(TextLength(buffer)));
+}
+
+template <std::size_t N>
+void PutDateText(std::array<char, N>& field, const QDate& date) {
+  static_assert(N > 8);
+  field.fill(0);
+  std::snprintf(field.data(), field.size(), "%04d%02d%02d", date.year() % 10000, date.month(),
+                date.day());
+}
+
+}  // namespace
+
+void LinkSession::ComboBox1Change() {
+  list_kind.fill(0);
+  const QString kind = ui_.listKindText();
+  if (!kind.isEmpty()) list_kind[0] = kind.at(0).toLatin1();
+}
+
+void LinkSession::DateTimePicker1Change() {
+  PutDateText(list_from_date, ui_.listFromDate());
+  PutDateText(list_to_date, ui_.listToDate());
+}
+
+void LinkSession::DateTimePicker2Change() { DateTimePicker1Change(); }
+
+void LinkSession::FlatButton3Click() {
+  if (ui_.listFromDate() > ui_.listToDate()) {
+    ShowNotice(QStringLiteral("To Date가 더 큽니다. 확인요망"), 2);
+    return;
+  }
+  PrepareListGrid(1);
+  if (!business_open) {
+    ShowNotice(QStringLiteral("업무개시를 먼저 하시기 바랍니다."), 2);
+    return;
+  }
+  if (!CheckLinkUp()) return;
+
+  MessageBuffer message;
+  const std::size_t length =
+      receive::FormatListInquiry(message, van_user_code, FormatDateTimeText(clock_.now()),
+                                 list_from_date.data(), list_to_date.data(), list_kind.data());
+  WriteTrafficLog(labels::Station(), labels::ListInquiry(), static_cast<int>(length),
+                  TextOf(message), kLogData);
+  ui_.appendMemoLine(QStringLiteral("목록조회 요청"));
+
+  MessageBuffer cipher_output;
+  if (EncryptMessage(session_key, message, cipher_output) <= 0) {
+    ShowNotice(QStringLiteral("목록조회 요청 오류발생."), 1);
+    ShowStatus(QStringLiteral("목록조회 요청 오류발생."), true);
+    return;
+  }
+  awaited_reply = 8;
+  ArmWaitTimer();
+  QueueFrame(cipher_output, FrameTarget::SendFrame);
+}
+
+// The reply to the inquiry comes first, then the list itself, which may take as long as the VAN
+// host needs: the read handler has stopped WaitTimer and nothing arms it again here.
+void LinkSession::ListInquiryReply(const MessageBuffer& plain, int decrypt_result) {
+  if (decrypt_result <= 0) {
+    ShowStatus(QStringLiteral("목록조회 요청 응답오류"), true);
+    return;
+  }
+  if (MessageTypeAndWorkCodeAre(plain, "0610100")) {
+    if (ResponseAccepted(plain)) {
+      ShowStatus(QStringLiteral("목록조회요청응답 OK"), true);
+    } else {
+      ShowNotice(QStringLiteral("조회할 목록이 없습니다."), 2);
+      ShowStatus(QStringLiteral("조회할 목록이 없습니다."), true);
+    }
+    return;
+  }
+  HandleListMessage(plain);
+}
+
+void LinkSession::HandleListMessage(const MessageBuffer& text) {
+  const QByteArrayView message(text.data(), static_cast<qsizetype>(text.size()));
+  const auto rows = receive::ListMessageRows(message);
+  if (!rows) {
+    boxes_.error(QStringLiteral("'%1'은(는) 올바른 정수가 아닙니다.")
+                     .arg(QString::fromLatin1(message.sliced(30, 2))));
+    return;
+  }
+  list_entry_count = static_cast<int>(rows->size());
+  ui_.setRowCount(LinkGrid::StringGrid2, list_entry_count + 1);
+  for (int i = 0; i < list_entry_count; ++i)
+    for (int column = 0; column < receive::kReceiveGridColumns; ++column)
+      ui_.setCellText(LinkGrid::StringGrid2, column, i + 1, (*rows)[i][column]);
+
+  if (!CheckLinkUp()) return;
+  MessageBuffer ack;
+  const std::size_t length =
+      receive::FormatListAcknowledgement(ack, van_user_code, FormatDateTimeText(clock_.now()));
+  WriteTrafficLog(labels::Station(), labels::ListAck(), static_cast<int>(length), TextOf(ack),
+                  kLogData);
+  ui_.appendMemoLine(QStringLiteral("목록조회 응답송신"));
+
+  MessageBuffer cipher_output;
+  if (EncryptMessage(session_key, ack, cipher_output) <= 0) {
+    ShowNotice(QStringLiteral("목록조회 웅답 오류발생."), 1);
+    ShowStatus(QStringLiteral("목록조회 웅답 오류발생."), true);
+    return;
+  }
+  SetFlowButtons(true, true, true, true, true);
+  awaited_reply = 9;
+  QueueFrame(cipher_output, FrameTarget::SendFrame);
+}
+
+}  // namespace vanlink

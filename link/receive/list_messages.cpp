@@ -1,0 +1,80 @@
+#include "list_messages.h"
+
+#include "cp949.h"
+#include "message_fields.h"
+#include "receive_messages.h"
+#include "receive_texts.h"
+
+namespace vanlink::receive {
+namespace {
+
+QString KindText(char kind) {
+  switch (kind) {
+    case 'R':
+      return QStringLiteral("수신");
+    case 'E':
+      return QStringLiteral("미수신");
+    case 'B':
+      return QStringLiteral("기수신");
+    case 'S':
+    case 'A':
+      return QStringLiteral("송신");
+    default:
+      return QString();
+  }
+}
+
+QString Cell(QByteArrayView entry, qsizetype offset, qsizetype width) {
+  return station::cp949::decode(FieldAt(entry, offset, width));
+}
+
+}  // namespace
+
+std::size_t FormatListInquiry(MessageBuffer& out, const QByteArray& van_user_code,
+                              const DateTimeText& sent_at, const char* list_from_date,
+                              const char* list_to_date, const char* list_kind) {
+  return FormatMessage(out, "00600100%.4s%.4s%14s00000000100                       %.8s%.8s%.1s",
+                       van_user_code.constData(), "VVAN", sent_at.data(), list_from_date,
+                       list_to_date, list_kind);
+}
+
+std::size_t FormatListAcknowledgement(MessageBuffer& out, const QByteArray& van_user_code,
+                                      const DateTimeText& sent_at) {
+  return FormatMessage(out, "00620100%.4s%.4s%14s00000000100%.983s", van_user_code.constData(),
+                       "VVAN", sent_at.data(), kBlanks983.data());
+}
+
+bool IsReceiveKind(const QString& kind_text) {
+  return kind_text == QStringLiteral("수신") || kind_text == QStringLiteral("미수신") ||
+         kind_text == QStringLiteral("기수신");
+}
+
+ReceiveGridRow ListEntryRow(QByteArrayView entry) {
+  ReceiveGridRow row;
+  row[1] = entry.isEmpty() ? QString() : KindText(entry[0]);
+  row[0] = IsReceiveKind(row[1]) ? WaitingText() : RefusedText();
+  row[2] = Cell(entry, 1, 4);
+  row[3] = FieldAt(entry, 5, 1) == "3" ? DepositText() : WithdrawalText();
+  row[4] = Cell(entry, 8, 8);
+  row[5] = Cell(entry, 16, 6);
+  row[6] = Cell(entry, 22, 6);
+  row[7] = Cell(entry, 28, 6);
+  row[8] = Cell(entry, 34, 3);
+  row[9] = Cell(entry, 37, 4);
+  return row;
+}
+
+std::optional<QList<ReceiveGridRow>> ListMessageRows(QByteArrayView message) {
+  const QByteArrayView text = TextBeforeZero(message);
+  const std::optional<int> count = DecimalField(text, 30, 2);
+  if (!count) return std::nullopt;
+  QList<ReceiveGridRow> rows;
+  for (int i = 0; i < *count; ++i) {
+    const qsizetype start = kListEntriesStart + kListEntryWidth * i;
+    if (start + kListEntryWidth > text.size()) break;
+    rows << ListEntryRow(text.sliced(start, kListEntryWidth));
+  }
+  return rows;
+}
+
+}  // namespace vanlink::receive

@@ -1,0 +1,29 @@
+#include "receive_temp_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vanlink::receive {
+
+std::optional<QString> ReceiveTempPath(const station::StationRoot& root, const QString& sender_code,
+                                       const QString& send_date, const QString& serial) {
+  for (const QString* part : {&sender_code, &send_date, &serial})
+    if (!station::isSafePathComponent(*part)) return std::nullopt;
+  return root.tempFile(sender_code + u'_' + send_date + u'_' + serial);
+}
+
+bool CreateReceiveTempFile(QFile& file, const QString& path) {
+  file.close();
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  if (QFile::exists(path)) QFile::remove(path);
+  file.setFileName(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
+bool WriteReceivedRecord(QFile& file, QByteArrayView record) {
+  const qsizetype zero = record.indexOf('\0');
+  const QByteArrayView text = zero < 0 ? record : record.first(zero);
+  return file.write(text.data(), text.size()) == text.size() && file.write("\r\n", 2) == 2;
+}
+
+}  // namespace vanlink::receive

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "result_records.h"
+#include "station_root.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+// Books the banks' result files into the station database: every account record sets the result
+// of its detail row, the trailer completes the file's summary row, and the booked file moves into
+// the receive archive. One statement per record and no transaction, as the station has always
+// booked; each statement is prepared once per run and executed again for every record.
+namespace vanlink::receive {
+
+struct ImportTimes {
+  QByteArray recv_dt;  // today, yyyymmdd
+  QByteArray recv_start_time;
+  QByteArray recv_end_time;
+};
+
+struct ImportOutcome {
+  enum class Status {
+    Booked,            // every record executed; moved into the archive when it could be
+    OpenFailed,        // the first open failed: "File open error. [%s]"
+    ReopenFailed,      // the second open failed: "File open error(2) [%s]"
+    UnknownTradeCode,  // a trade code outside the five: nothing booked, the file stays in temp
+    DatabaseError,     // a statement failed: the file stays in temp, the import must stop
+  };
+  Status status = Status::Booked;
+  ResultFileHeader header;
+  qint64 file_size = 0;
+  bool archived = false;
+  QString error;  // the database's text for DatabaseError
+};
+
+// Position and maximum of the progress bar while a file is read.
+using ImportProgress = std::function<void(qint64 position, qint64 maximum)>;
+
+class ResultImporter {
+ public:
+  ResultImporter(QSqlDatabase db, station::StationRoot root, ResultLayout layout);
+  ~ResultImporter();
+
+  ImportOutcome ImportFile(const QString& path, const ImportTimes& times,
+                           const ImportProgress& progress = {});
+
+ private:
+  enum class Statement { Account, AccountWithoutKind, Trailer };
+  QSqlQuery* Prepared(Statement statement, station::Table table, QString* error);
+  bool BookAccount(QByteArrayView line, station::Table table, const ResultFileHeader& header,
+                   QString* error);
+  bool BookTrailer(QByteArrayView line, const ResultFileHeader& header, const ImportTimes& times,
+                   QString* error);
+  bool MoveToArchive(const QString& path, const ResultFileHeader& header) const;
+
+  QSqlDatabase db_;
+  station::StationRoot root_;
+  ResultLayout layout_;
+  std::map<std::pair<Statement, station::Table>, std::unique_ptr<QSqlQuery>> statements_;
+};
+
+}  // namespace vanlink::receive
