@@ -39,6 +39,27 @@ Request Identify(const QByteArray& text) {
   return Request::Unknown;
 }
 
+// The length of each request as the station formats it; a password change runs longer when
+// the new password has more than 10 characters.
+bool HasItsLength(Request request, qsizetype length) {
+  switch (request) {
+    case Request::Opening:
+      return length == 84;
+    case Request::PasswordChange:
+      return length >= 84;
+    case Request::ListInquiry:
+      return length == 81;
+    case Request::SendFileEnd:
+      return length == 70;
+    case Request::ReceiveRequest:
+      return length == 75;
+    case Request::EndAnswer:
+      return length == 69;
+    default:
+      return length == kMessageSize;
+  }
+}
+
 }  // namespace
 
 HostConversation::HostConversation(ConversationSettings settings, StationRegistry registry,
@@ -79,9 +100,12 @@ ConversationStep HostConversation::handle(const QByteArray& text,
     return {{}, true};
   }
   const MessageHeader& h = *header;
-  if (refusal) {
-    if (const std::optional<QByteArray> type = replyType(text))
-      return answer(h, text, *type, *refusal);
+  const std::optional<QByteArray> type = replyType(text);
+  if (refusal && type) return answer(h, text, *type, *refusal);
+  if (!HasItsLength(request, text.size())) {
+    fault(text.left(8) + " message of " + QByteArray::number(text.size()) + " characters");
+    if (type) return answer(h, text, *type, refusal::kBadLength);
+    return {};
   }
   switch (request) {
     case Request::Opening:

@@ -120,6 +120,7 @@ inline constexpr QByteArrayView kWrongKind = "23";
 inline constexpr QByteArrayView kOutOfTurn = "30";
 inline constexpr QByteArrayView kWrongBlockNo = "31";
 inline constexpr QByteArrayView kBadBlock = "32";
+inline constexpr QByteArrayView kBadLength = "33";
 inline constexpr QByteArrayView kCountsDiffer = "34";
 }  // namespace refusal
 

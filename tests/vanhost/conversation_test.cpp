@@ -284,6 +284,15 @@ TEST_F(Conversation, AnswersARefusedRequestWithTheGivenCodeOnly) {
   EXPECT_EQ(Code(only(ListInquiry(kToday, kToday, 'A'))), "12");  // still not open
 }
 
+TEST_F(Conversation, RefusesAMessageNotOfItsLength) {
+  EXPECT_EQ(Code(only(Opening("pass") + " ")), "33");
+  open();
+  EXPECT_EQ(Code(only(ListInquiry(kToday, kToday, 'A').chopped(1))), "33");
+  EXPECT_EQ(Code(only(SendRequest('3').chopped(1))), "33");  // a data area cut at a zero byte
+  EXPECT_TRUE(host_->handle(ListAcknowledgement().left(64)).replies.isEmpty());
+  EXPECT_TRUE(transcript().contains("FAULT 00620100 message of 64 characters"));
+}
+
 TEST_F(Conversation, ClosesOnAMessageItDoesNotKnow) {
   for (const QByteArray& text :
        {QByteArrayLiteral("garbage"), QByteArray("09990100ST01VVAN" + kNow + "00000000100"),
