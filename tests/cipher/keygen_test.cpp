@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <array>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 int RunKeygen(const QStringList& arguments) {
@@ -54,6 +56,27 @@ TEST(KeygenTest, RefusesWrongArguments) {
       RunKeygen({dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("key.pem"))}),
       0);
   EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("key.pem"))));
+}
+
+TEST(HostKeyTest, LoadsOnlyAPrivateHostKey) {
+  TempStation station;
+  QString privateKey;
+  InstallCipher(station, &privateKey);
+  station.writeBytes(u"garbage.pem"_qs, QByteArrayLiteral("-----BEGIN PRIVATE KEY-----\nxx\n"));
+  for (const QString& name : {u"missing.pem"_qs, u"vanhost.pub.pem"_qs, u"garbage.pem"_qs})
+    EXPECT_EQ(vanhost_cipher::HostKey::LoadPem(QFile::encodeName(station.path(name)).toStdString()),
+              nullptr)
+        << name.toStdString();
+  EXPECT_NE(vanhost_cipher::HostKey::LoadPem(QFile::encodeName(privateKey).toStdString()), nullptr);
+}
+
+TEST(HostKeyTest, GeneratingIntoAMissingFolderReportsWhy) {
+  QTemporaryDir dir;
+  const std::string missing = QFile::encodeName(dir.filePath(u"missing"_qs)).toStdString();
+  std::string error;
+  EXPECT_FALSE(vanhost_cipher::GenerateKeyPair(missing + "/vanhost.pub.pem",
+                                               missing + "/vanhost.key.pem", &error));
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 
 }  // namespace
