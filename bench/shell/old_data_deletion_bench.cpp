@@ -6,6 +6,7 @@
 #include "message_boxes.h"
 #include "old_data_deletion.h"
 #include "station_root.h"
+#include "tables.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -30,6 +31,7 @@ constexpr int kHistoryRowsPerDay = 20;
 constexpr int kRuns = 3;
 const QString kFrom = QStringLiteral("20030601");
 const QString kTo = QStringLiteral("20030630");
+const shell::TransferKind& kDeposits = shell::TransferKinds()[0];
 
 class AnswerYes final : public station::MessageBoxes {
  public:
@@ -59,9 +61,11 @@ void fillYear(const station::StationRoot& root) {
   if (!db || !station::CreateStationSchema(*db, &error)) fail(error);
   db->transaction();
   QSqlQuery detail(*db);
-  detail.prepare(QStringLiteral(
-      "INSERT INTO kelmarin (Trade_dt, Gikwan_code, Trade_code, Temp_account, Amount, Send_recv,"
-      " result_code, result_gubun) VALUES (?, ?, '91', ?, ?, '2', '0000', '1')"));
+  detail.prepare(
+      QStringLiteral(
+          "INSERT INTO %1 (Trade_dt, Gikwan_code, Trade_code, Temp_account, Amount, Send_recv,"
+          " result_code, result_gubun) VALUES (?, ?, '91', ?, ?, '2', '0000', '1')")
+          .arg(station::tableName(kDeposits.data)));
   for (int i = 0; i < kDetailRows; ++i) {
     detail.addBindValue(yearDay(i).toString(QStringLiteral("yyyyMMdd")));
     detail.addBindValue(QStringLiteral("%1").arg(1000000 + i % 50));
@@ -70,9 +74,10 @@ void fillYear(const station::StationRoot& root) {
     if (!detail.exec()) fail(detail.lastError().text());
   }
   QSqlQuery history(*db);
-  history.prepare(QStringLiteral(
-      "INSERT INTO kinhistory (Gikwan_code, Trade_gubun, Trade_dt, Req_cnt, Req_amt, Status)"
-      " VALUES (?, '91', ?, 137, 1370000, '2')"));
+  history.prepare(
+      QStringLiteral("INSERT INTO %1 (Gikwan_code, Trade_gubun, Trade_dt, Req_cnt, Req_amt, Status)"
+                     " VALUES (?, '91', ?, 137, 1370000, '2')")
+          .arg(station::tableName(kDeposits.history)));
   for (int i = 0; i < 365 * kHistoryRowsPerDay; ++i) {
     history.addBindValue(QStringLiteral("%1").arg(1000000 + i % kHistoryRowsPerDay));
     history.addBindValue(yearDay(i / kHistoryRowsPerDay).toString(QStringLiteral("yyyyMMdd")));
@@ -103,8 +108,7 @@ double stationMilliseconds(const QString& dir, qint64* deleted) {
   AnswerYes boxes;
   QElapsedTimer timer;
   timer.start();
-  const shell::DeletionOutcome outcome =
-      shell::DeleteOldData(*db, shell::TransferKinds()[0], kFrom, kTo, boxes);
+  const shell::DeletionOutcome outcome = shell::DeleteOldData(*db, kDeposits, kFrom, kTo, boxes);
   const double ms = timer.nsecsElapsed() / 1e6;
   if (outcome != shell::DeletionOutcome::Completed) fail(boxes.last);
   static const QRegularExpression count(QStringLiteral("\\((\\d+)"));
@@ -116,13 +120,15 @@ double stationMilliseconds(const QString& dir, qint64* deleted) {
 
 // The sum of the shell's own statement timings, so starting the process is not counted.
 double sqliteShellMilliseconds(const QString& sqlite3, const QString& file) {
+  const QString data = station::tableName(kDeposits.data);
+  const QString history = station::tableName(kDeposits.history);
   const QString range =
       QStringLiteral(" WHERE trade_dt >= '%1' AND trade_dt <= '%2';\n").arg(kFrom, kTo);
   const QString script = QStringLiteral("PRAGMA synchronous=NORMAL;\n.timer on\n") +
-                         QStringLiteral("SELECT COUNT(*) FROM kelmarin") + range +
-                         QStringLiteral("DELETE FROM kelmarin") + range +
-                         QStringLiteral("SELECT COUNT(*) FROM kinhistory") + range +
-                         QStringLiteral("DELETE FROM kinhistory") + range;
+                         QStringLiteral("SELECT COUNT(*) FROM ") + data + range +
+                         QStringLiteral("DELETE FROM ") + data + range +
+                         QStringLiteral("SELECT COUNT(*) FROM ") + history + range +
+                         QStringLiteral("DELETE FROM ") + history + range;
   QProcess shell;
   shell.start(sqlite3, {file});
   if (!shell.waitForStarted()) fail(QStringLiteral("cannot start ") + sqlite3);
