@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 using namespace result_lines;
@@ -137,11 +138,19 @@ class ReceiveFlow : public ::testing::Test {
     }) && LinkSessionTestAccess::awaited_reply(t.session()) == 9;
   }
 
+  // "데이타 수신" until the run has closed the connection and the host has seen it closed, so
+  // its transcript holds everything the station sent.
   bool receiveFiles() {
     LinkTestStation& t = t_();
     t.session().FlatButton4Click();
+    return hostSawClose();
+  }
+
+  bool hostSawClose() {
+    LinkTestStation& t = t_();
     return t.waitUntil([&] {
-      return t.ui.noticeTexts().contains(u"수신 작업이 완료되었습니다."_qs) || !SocketConnected(t);
+      return !SocketConnected(t) &&
+             !t.transcript().filter(QRegularExpression(u"^CLOSE"_qs)).isEmpty();
     });
   }
 
@@ -448,7 +457,7 @@ TEST_F(ReceiveFlowFast, HostRefusesTheRequest) {
   ASSERT_TRUE(openDay({u"--refuse-at"_qs, u"4"_qs})) << t.host_error.toStdString();
   ASSERT_TRUE(listFiles());
   t.session().FlatButton4Click();
-  ASSERT_TRUE(t.waitUntil([&] { return !SocketConnected(t); }));
+  ASSERT_TRUE(hostSawClose());
   EXPECT_TRUE(t.ui.status_lines.contains(u" 수신받을 파일이 없습니다.(2)"_qs));
   EXPECT_EQ(Row(t, 1)[0], QString());
   EXPECT_EQ(TempFiles(t), QStringList());
@@ -475,7 +484,7 @@ TEST_F(ReceiveFlowFast, SilentHostEndsTheRunAndKeepsTheTempFile) {
   ASSERT_TRUE(openDay({u"--silent-at"_qs, u"5"_qs})) << t.host_error.toStdString();
   ASSERT_TRUE(listFiles());
   t.session().FlatButton4Click();
-  ASSERT_TRUE(t.waitUntil([&] { return !SocketConnected(t); }));
+  ASSERT_TRUE(hostSawClose());
   EXPECT_TRUE(t.ui.noticeTexts().contains(u"VOREL으로 부터 응답이 없습니다."_qs));
   EXPECT_EQ(FileLines(t.station.path(u"temp/BK01_20261201_051.txt"_qs)).size(), 12);
   EXPECT_EQ(Row(t, 1)[0], u"수신대기"_qs);
@@ -493,7 +502,7 @@ TEST_F(ReceiveFlowFast, OverlongRecordLengthRefusesTheMessage) {
   ASSERT_TRUE(openDay()) << t.host_error.toStdString();
   ASSERT_TRUE(listFiles());
   t.session().FlatButton4Click();
-  ASSERT_TRUE(t.waitUntil([&] { return !SocketConnected(t); }));
+  ASSERT_TRUE(hostSawClose());
   EXPECT_TRUE(t.ui.status_lines.contains(u" 수신전문 레코드길이 오류"_qs));
   EXPECT_EQ(HostMessages(t, u"C2S"_qs, u"0710100"_qs).size(), 0);
   EXPECT_EQ(FileLines(t.station.path(u"temp/BK01_20261201_061.txt"_qs)).size(), 0);
@@ -533,6 +542,32 @@ TEST_F(ReceiveFlowFast, DatabaseErrorStopsTheImport) {
   EXPECT_EQ(TempFiles(t), QStringList{u"BK02_20261201_072.txt"_qs});
   EXPECT_FALSE(t.ui.noticeTexts().contains(u"수신 작업이 완료되었습니다."_qs));
   EXPECT_TRUE(SocketConnected(t));
+}
+
+vanlink::MessageBuffer ListMessage(const QByteArray& count, const QByteArray& entries) {
+  vanlink::MessageBuffer message{};
+  QByteArray text = "00620100VVANAB1220261216102030" + count + "000000100";
+  text += QByteArray(64 - text.size(), ' ') + entries;
+  std::copy(text.begin(), text.end(), message.begin());
+  return message;
+}
+
+// A list of no entries shows the title row only and leaves "데이타 수신" refusing; a count that is
+// not a number fills nothing. No link is up, so nothing is acknowledged.
+TEST_F(ReceiveFlowFast, EmptyListAndUnreadableCount) {
+  t.makeSession();
+  t.ui.setRowCount(LinkGrid::StringGrid2, 5);
+  t.session().HandleListMessage(ListMessage("00", {}));
+  EXPECT_EQ(t.ui.rowCount(LinkGrid::StringGrid2), 1);
+  t.session().FlatButton4Click();
+  EXPECT_TRUE(t.ui.noticeTexts().contains(u"목록 수신을 먼저 하시기 바랍니다."_qs));
+  EXPECT_TRUE(t.ui.status_lines.contains(u" 목록 수신을 먼저 하시기 바랍니다."_qs));
+
+  t.boxes.boxes.clear();
+  t.session().HandleListMessage(ListMessage("1?", "RBK01300202612010930000935120000010010000"));
+  EXPECT_EQ(t.ui.rowCount(LinkGrid::StringGrid2), 1);
+  ASSERT_EQ(t.boxes.boxes.size(), 1);
+  EXPECT_EQ(t.boxes.boxes[0].kind, RecordingMessageBoxes::Kind::Error);
 }
 
 // The popup items of the receive grid, on a list the host never saw.
