@@ -112,6 +112,8 @@ class TMainFrm final : public QWidget, public LinkUi {
 
   // ---------------------------------------------------------------------------------------------
   // Send flow
+  void WireSendGrid();
+  void StringGrid1DblClick();
   // End of send flow
   // ---------------------------------------------------------------------------------------------
 

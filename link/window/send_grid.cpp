@@ -1,0 +1,93 @@
+// The send grid's own behaviour in the link window: drawing, selection, pointer, double click and
+// the popup items "송신대기" (N1) and "송신불가" (N2).
+#include "send_grid.h"
+
+#include "cp949.h"
+#include "tmainfrm.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vanlink {
+namespace {
+
+constexpr int kTextTop = 2;
+constexpr int kRightMargin = 2;
+
+// Passes the presses and double clicks on the grid's cells to the window.
+class SendGridPointer final : public QObject {
+ public:
+  SendGridPointer(QObject* parent, std::function<void(QPoint)> press,
+                  std::function<void()> double_click)
+      : QObject(parent), press_(std::move(press)), double_click_(std::move(double_click)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress)
+      press_(static_cast<QMouseEvent*>(event)->position().toPoint());
+    else if (event->type() == QEvent::MouseButtonDblClick)
+      double_click_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(QPoint)> press_;
+  std::function<void()> double_click_;
+};
+
+}  // namespace
+
+Qt::Alignment SendCellAlignment(int column, int row) {
+  const bool number = row > 0 && (column == 4 || column == 5);
+  return (number ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignTop;
+}
+
+bool SendRowOffersPopup(const QString& status_text) {
+  return station::cp949::encode(status_text).size() >= 2;
+}
+
+void SendGridDrawing::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  const QString text = cell.text;
+  cell.text.clear();
+  const QWidget* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+
+  const Qt::Alignment alignment = SendCellAlignment(index.column(), index.row());
+  const QRect area =
+      option.rect.adjusted(0, kTextTop, alignment & Qt::AlignRight ? -kRightMargin : 0, 0);
+  painter->save();
+  painter->setClipRect(option.rect);
+  const bool selected = option.state & QStyle::State_Selected;
+  painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+  painter->drawText(area, int(alignment), text);
+  painter->restore();
+}
+
+void TMainFrm::WireSendGrid() {
+  StringGrid1->setItemDelegate(new SendGridDrawing(StringGrid1));
+  connect(StringGrid1, &QTableWidget::currentCellChanged, this,
+          [this](int row) { session_->StringGrid1SelectCell(row); });
+  StringGrid1->viewport()->installEventFilter(new SendGridPointer(
+      StringGrid1, [this](QPoint at) { session_->StringGrid1MouseDown(at.x(), at.y()); },
+      [this] { StringGrid1DblClick(); }));
+  QAction* const n1 = PopupMenu1->actions().value(0);
+  QAction* const n2 = PopupMenu1->actions().value(1);
+  n1->setObjectName(QStringLiteral("N1"));
+  n2->setObjectName(QStringLiteral("N2"));
+  connect(n1, &QAction::triggered, this, [this] { session_->N1Click(); });
+  connect(n2, &QAction::triggered, this, [this] { session_->N2Click(); });
+}
+
+void TMainFrm::StringGrid1DblClick() {
+  const QPoint at(session_->SendGridMouseX(), session_->SendGridMouseY());
+  const int row = StringGrid1->rowAt(at.y());
+  if (row < 0 || !SendRowOffersPopup(cellText(LinkGrid::StringGrid1, 0, row))) return;
+  PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
+}
+
+}  // namespace vanlink
