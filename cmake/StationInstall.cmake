@@ -9,6 +9,10 @@ endforeach()
 if(TARGET VRRsaSeed)
   install(TARGETS VRRsaSeed LIBRARY DESTINATION .)
 endif()
+# The folders a station works in: send/ is filled by the file builder modules, recv/ holds the
+# received files (the link program makes the month and day folders below it).
+install(DIRECTORY DESTINATION send)
+install(DIRECTORY DESTINATION recv)
 install(FILES ${CMAKE_SOURCE_DIR}/station/sql/README.md DESTINATION doc RENAME schema-README.md)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION doc)
 

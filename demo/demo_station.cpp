@@ -213,7 +213,10 @@ const char kManual[] =
 }  // namespace
 
 bool MakeDemoStation(const station::StationRoot& root, const DemoOptions& options, QString* error) {
-  if (!QDir().mkpath(root.path())) {
+  // The station's folders that the programs expect to exist; below recv/ the link program makes
+  // the month and day folders itself.
+  if (!QDir().mkpath(root.file(QStringLiteral("recv"))) ||
+      !QDir().mkpath(root.file(QStringLiteral("send")))) {
     *error = QStringLiteral("cannot create %1").arg(root.path());
     return false;
   }

@@ -12,7 +12,7 @@ struct DemoOptions {
   QString firmKind = QStringLiteral("1");  // "1": numbered layout, otherwise lettered
   QString vanUserCode = QStringLiteral("DM01");
   QString vanPassword = QStringLiteral("demo1234");
-  QString bankCode = QStringLiteral("088");
+  QString bankCode = QStringLiteral("0088");  // codes at the VAN host are 4 characters
   QString loginPassword = QStringLiteral("1234");
   QString hostAddress = QStringLiteral("127.0.0.1");
   int hostPort = 29998;
