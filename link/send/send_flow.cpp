@@ -44,7 +44,7 @@ void LinkSession::FlatButton7Click() {
   }
   // A second click would start a new run over the one in progress and mix its files.
   if (SendRunUnderWay()) {
-    ShowNotice(u"데이타 송신중입니다. 송신이 끝난 후 다시 하시기 바랍니다."_qs, 2);
+    ShowNotice(QString::fromUtf8(kSendRunUnderWayText), 2);
     return;
   }
   if (!CheckLinkUp()) return;
@@ -133,8 +133,10 @@ int LinkSession::OpenSendFile() {
   const auto kind = TradeKindOf(send_trade_list.value(send_row));
   send_kind = {kind ? kind->kind_code : '\0', '\0'};
   const int grid_row = send_row + 1;
-  const auto path = root_.sendFile(ui_.cellText(LinkGrid::StringGrid1, 3, grid_row),
-                                   ui_.cellText(LinkGrid::StringGrid1, 2, grid_row));
+  sending_trade_code = send_trade_codes[std::size_t(send_row)];
+  sending_trade_date = ui_.cellText(LinkGrid::StringGrid1, 3, grid_row);
+  sending_institution_code = ui_.cellText(LinkGrid::StringGrid1, 2, grid_row);
+  const auto path = root_.sendFile(sending_trade_date, sending_institution_code);
   if (send_file_open) {
     send_file.close();
     send_file_open = false;
@@ -217,13 +219,11 @@ void LinkSession::DataBlockReply(const MessageBuffer& plain, int decrypt_result)
 }
 
 void LinkSession::BookSentFile() {
-  const int grid_row = send_row + 1;
-  const Booking booking = vanlink::BookSentFile(
-      Database1, root_,
-      {send_trade_codes[std::size_t(send_row)], ui_.cellText(LinkGrid::StringGrid1, 3, grid_row),
-       ui_.cellText(LinkGrid::StringGrid1, 2, grid_row), QByteArray(send_start_time.data()),
-       firm_kind},
-      clock_);
+  const Booking booking =
+      vanlink::BookSentFile(Database1, root_,
+                            {sending_trade_code, sending_trade_date, sending_institution_code,
+                             QByteArray(send_start_time.data()), firm_kind},
+                            clock_);
   send_end_time.fill('\0');
   std::copy_n(booking.send_end_time.constData(),
               std::min<qsizetype>(booking.send_end_time.size(), send_end_time.size() - 1),

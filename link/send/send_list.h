@@ -14,6 +14,9 @@ inline constexpr char kWaitingStatus[] = "송신대기";
 inline constexpr char kExcludedStatus[] = "송신불가";
 inline constexpr char kSentStatus[] = "송신완료";
 
+inline constexpr char kSendRunUnderWayText[] =
+    "데이타 송신중입니다. 송신이 끝난 후 다시 하시기 바랍니다.";
+
 // One listed transfer file: the grid's six cells and the row's trade code.
 struct SendListRow {
   QString status;

@@ -21,6 +21,11 @@ const QStringList& RecvGridTitles() {
 }  // namespace
 
 void LinkSession::FlatButton2Click() {
+  // The run walks the grid by row number: a new list under it would send or book the wrong file.
+  if (SendRunUnderWay()) {
+    ShowNotice(QString::fromUtf8(kSendRunUnderWayText), 2);
+    return;
+  }
   PrepareListGrid(0);
   LoadSendList();
 }

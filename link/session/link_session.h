@@ -116,6 +116,12 @@ class LinkSession final : public QObject {
   void MarkSelectedSendRow(const char* status);
   void ShowSendProgress();
 
+  // The file being sent, taken from its row when it is opened, so the booking is of that file
+  // even when the grid changes while it is under way.
+  int sending_trade_code = 0;
+  QString sending_trade_date;
+  QString sending_institution_code;
+
  public:
   // End of send flow
   // ---------------------------------------------------------------------------------------------

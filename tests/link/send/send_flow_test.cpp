@@ -161,8 +161,12 @@ TEST_F(SendFlow, SendsEveryWaitingFileInBlocksAndBooksIt) {
   session().N2Click();
   session().FlatButton7Click();
   session().FlatButton7Click();  // while the first send request waits for its answer
-  EXPECT_TRUE(t_.ui.noticeTexts().contains(
-      u"데이타 송신중입니다. 송신이 끝난 후 다시 하시기 바랍니다."_qs));
+  ASSERT_TRUE(LinkTestStation::waitUntil([&] { return SendRequests().size() >= 3; }));
+  session().FlatButton7Click();  // while a data block waits for its answer
+  session().FlatButton2Click();  // a new list would move the rows under the run
+  EXPECT_EQ(
+      t_.ui.noticeTexts().count(u"데이타 송신중입니다. 송신이 끝난 후 다시 하시기 바랍니다."_qs),
+      3);
   ASSERT_TRUE(WaitForMemo(kAllSent)) << t_.ui.memo_history.join(u'\n').toStdString();
 
   EXPECT_EQ(HostFaults(), QStringList());
