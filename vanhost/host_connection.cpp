@@ -156,14 +156,13 @@ void HostConnection::closeUnreadable(const QByteArray& reason) {
 void HostConnection::closeNow(const QByteArray& reason) {
   if (closing_) return;
   closing_ = true;
-  transcript_.write("CLOSE", reason);
+  closeReason_ = reason;
   if (!writing_) socket_->disconnectFromHost();
 }
 
 void HostConnection::socketGone() {
   if (ended_) return;
   ended_ = true;
-  if (!closing_) transcript_.write("CLOSE", "station closed the connection");
   if (reader_.pendingSize() > 0 && !closing_)
     transcript_.write("UNREADABLE", QByteArray::number(reader_.pendingSize()) +
                                         " bytes of an incomplete frame at disconnect");
@@ -177,6 +176,9 @@ void HostConnection::socketGone() {
       transcript_.write("FAULT", "station frames never arrived, counters " + list);
     }
   }
+  // The last line of every connection, so a test that waits for it sees the whole connection.
+  transcript_.write("CLOSE",
+                    closing_ ? closeReason_ : QByteArrayLiteral("station closed the connection"));
   Q_EMIT finished();
 }
 

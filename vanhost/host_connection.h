@@ -46,6 +46,7 @@ class HostConnection : public QObject {
   std::unique_ptr<vanhost_cipher::HostChannel> channel_;
   bool keyRefused_ = false;
   bool closing_ = false;
+  QByteArray closeReason_;
   bool ended_ = false;
   int requests_ = 0;
   QList<QByteArray> pieces_;  // waiting to be written, one write each, a pause between
