@@ -110,10 +110,9 @@ bool LinkSession::CheckLinkUp() {
 
 void LinkSession::ConnectTimerTimer() {
   ConnectTimer.stop();
-  if (SocketOpen()) ClientSocket1.abort();
+  ClientSocket1.abort();
   if (connect_retries++ < 3) {
     ShowStatus(QStringLiteral("접속 재시도.."), true);
-    ClientSocket1.abort();
     ClientSocket1.connectToHost(QString::fromLatin1(host_address), static_cast<quint16>(host_port));
     return;
   }

@@ -17,6 +17,7 @@ struct LinkSessionTestAccess {
   static QByteArray& van_password(LinkSession& s) { return s.van_password; }
   static int& host_port(LinkSession& s) { return s.host_port; }
   static SessionKey& session_key(LinkSession& s) { return s.session_key; }
+  static WrappedKey& wrapped_key(LinkSession& s) { return s.wrapped_key; }
   static FrameBuffer& send_frame(LinkSession& s) { return s.send_frame; }
   static FrameBuffer& next_frame(LinkSession& s) { return s.next_frame; }
   static std::array<char, 10>& list_from_date(LinkSession& s) { return s.list_from_date; }
