@@ -463,6 +463,19 @@ TEST_F(ReceiveFlowFast, HostRefusesTheRequest) {
   EXPECT_EQ(TempFiles(t), QStringList());
 }
 
+TEST_F(ReceiveFlowFast, HostRefusesMidFileAndTheWrittenRecordsStay) {
+  SeedVanEntry(
+      t.station,
+      {.id = u"m1"_qs, .sender = "BK01", .serial = "051", .records = TwentyRecords(), .kind = "R"});
+  ASSERT_TRUE(openDay({u"--refuse-at"_qs, u"5"_qs})) << t.host_error.toStdString();
+  ASSERT_TRUE(listFiles());
+  t.session().FlatButton4Click();
+  ASSERT_TRUE(hostSawClose());
+  EXPECT_TRUE(t.ui.status_lines.contains(u" 데이터 수신전문 응답 오류.."_qs));
+  EXPECT_EQ(Row(t, 1)[0], QString());
+  EXPECT_EQ(FileLines(t.station.path(u"temp/BK01_20261201_051.txt"_qs)).size(), 12);
+}
+
 TEST_F(ReceiveFlowFast, CorruptDataMessageKeepsWhatWasWritten) {
   SeedVanEntry(
       t.station,
