@@ -144,9 +144,11 @@ void LinkSession::QueueFrame(const MessageBuffer& cipher_output, FrameTarget tar
   }
 }
 
+// The block goes to the system at once, so a close that follows cannot drop it.
 void LinkSession::SendBlock(const char* data, std::size_t size) {
-  if (ClientSocket1.state() == QAbstractSocket::ConnectedState)
-    ClientSocket1.write(data, static_cast<qint64>(size));
+  if (ClientSocket1.state() != QAbstractSocket::ConnectedState) return;
+  ClientSocket1.write(data, static_cast<qint64>(size));
+  ClientSocket1.flush();
 }
 
 void LinkSession::SendTimerTimer() {
