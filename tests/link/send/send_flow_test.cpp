@@ -121,7 +121,8 @@ class SendFlow : public ::testing::Test {
     return rows;
   }
 
-  LinkTestStation t_;
+  // Half the system's intervals: a reply has 5 s before the time-out, enough on a loaded machine.
+  LinkTestStation t_{0.5};
   QSqlDatabase db_;
   QStringList host_args_;
 };
