@@ -189,6 +189,12 @@ TEST_F(SendFlow, SendsEveryWaitingFileInBlocksAndBooksIt) {
   EXPECT_EQ(requests[9].text.mid(64), "000024");
   EXPECT_EQ(requests[12].text.mid(64), "000000");
 
+  const QStringList log = t_.todaysLogLines();
+  EXPECT_EQ(log.filter(u"[가맹점->VOREL(송신요청전문)]"_qs).size(), 3);
+  EXPECT_EQ(log.filter(u"[가맹점->VOREL(데이타송신)]"_qs).size(), 7);
+  EXPECT_EQ(log.filter(u"[가맹점->VOREL(개별종료요청전문)]"_qs).size(), 3);
+  EXPECT_EQ(log.filter(u"[가맹점->VOREL(전체종료요청전문)]"_qs).size(), 1);
+
   EXPECT_EQ(Column(0),
             (QStringList{u"송신완료"_qs, u"송신완료"_qs, u"송신불가"_qs, u"송신완료"_qs}));
   EXPECT_EQ(Rows(u"SELECT Gikwan_code, Status FROM kinhistory"_qs),
@@ -359,6 +365,20 @@ TEST_F(SendFlow, FilesThatCannotBeSentStayWaitingAndTheClerkIsTold) {
   EXPECT_EQ(Rows(u"SELECT Gikwan_code, Status FROM kinhistory"_qs),
             (QList<QStringList>{{u"LONG"_qs, u"1"_qs}, {u"ODD1"_qs, u"1"_qs}}));
   EXPECT_EQ(Rows(u"SELECT Send_recv FROM kelmarin"_qs), QList<QStringList>{{u"0"_qs}});
+}
+
+TEST_F(SendFlow, NothingWaitingSendsTheTotalEndAtOnce) {
+  Prepare();
+  AddFile(Table::kinhistory, u"X001"_qs, u"91"_qs, u"20261211"_qs, 1, 1, TransferFile(3, "33"));
+  ASSERT_TRUE(Connect()) << t_.host_error.toStdString();
+  session().FlatButton2Click();
+  session().N2Click();
+  session().FlatButton7Click();
+  ASSERT_TRUE(WaitForMemo(kAllSent)) << t_.ui.memo_history.join(u'\n').toStdString();
+  EXPECT_EQ(Heads(SendRequests()), QList<QByteArray>{"00800900 00 0000000"});
+  EXPECT_TRUE(t_.ui.noticeTexts().contains(kAllSent));
+  EXPECT_FALSE(session().socket().isOpen());
+  EXPECT_EQ(Rows(u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"1"_qs}});
 }
 
 TEST_F(SendFlow, ListBeyondItsSizeAndEmptyListAreToldToTheClerk) {
