@@ -96,3 +96,18 @@ TEST(LinkFraming, OversizedFrameIsDroppedAndTheExchangeAbandoned) {
   EXPECT_FALSE(s.socket().isOpen());
   EXPECT_FALSE(Access::WaitTimer(s).isActive());
 }
+
+// The key reply is never gathered: a first read of fewer than 8 bytes counts as refused.
+TEST(LinkFraming, ShortKeyReplyCountsAsRefused) {
+  LinkTestStation t;
+  t.writeConfig();
+  auto& s = t.makeSession();
+  Access::awaited_reply(s) = 1;
+  inject(s, "S00002O");
+  EXPECT_FALSE(Access::link_ready(s));
+  EXPECT_EQ(t.ui.notices.last().text, QStringLiteral("VOREL과 접속 오류 발생"));
+  EXPECT_EQ(t.ui.memo_history.last(), QStringLiteral(" VOREL과 접속 오류발생"));
+  EXPECT_EQ(Access::frame_received(s), 0u);
+  inject(s, "S00002OK");
+  EXPECT_TRUE(Access::link_ready(s));
+}
