@@ -90,8 +90,8 @@ class LinkSession final : public QObject {
 
   // ---------------------------------------------------------------------------------------------
   // Send flow
-  void FlatButton2Click();  // 송신목록요청
-  void FlatButton7Click();  // 데이타 송신
+  void FlatButton2Click();         // 송신목록요청
+  void FlatButton7Click();         // 데이타 송신
   void PrepareListGrid(int mode);  // 0 send list, 1 receive list
   void LoadSendList();
   void RequestNextFile();
