@@ -60,7 +60,9 @@ QDateEdit* DatePicker(QWidget* owner, const char* name) {
   auto* picker = new QDateEdit(owner);
   picker->setObjectName(QString::fromLatin1(name));
   picker->setCalendarPopup(true);
-  picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+  // The branch's short date form; a desktop locale's form ("16 Dec 2026", "26. 12. 16.") would
+  // differ from every other date the station shows.
+  picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   return picker;
 }
 
