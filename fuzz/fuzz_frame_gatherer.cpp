@@ -1,0 +1,44 @@
+// The frame gatherer over any sequence of read events: the input is cut into reads, each led by
+// two bytes giving its length (at most one read's worth). Gathering never writes past its buffers,
+// never counts more bytes than it holds, drops an oversized frame whole, and a complete frame's
+// payload always fits.
+#include "frame_gatherer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+using vanlink::FrameBuffer;
+using vanlink::GatherResult;
+using vanlink::MessageBuffer;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FrameBuffer recv_frame{};
+  MessageBuffer payload{};
+  unsigned frame_received = 0;
+  int frame_length = 0;
+  std::size_t pos = 0;
+  while (pos + 2 <= size) {
+    const std::size_t wanted =
+        (std::size_t{data[pos]} << 8 | data[pos + 1]) % (vanlink::kReadSize + 1);
+    pos += 2;
+    const std::size_t length = std::min(wanted, size - pos);
+    const auto* read = reinterpret_cast<const char*>(data + pos);
+    pos += length;
+    if (length == 0) continue;  // the socket never reports an empty read
+    const GatherResult result =
+        vanlink::GatherFrame(read, length, recv_frame, frame_received, frame_length);
+    if (frame_received > recv_frame.size()) std::abort();
+    if (result == GatherResult::Oversized) {
+      if (frame_received != 0) std::abort();  // the frame is dropped whole
+      continue;
+    }
+    if (frame_length < 0 || static_cast<std::size_t>(frame_length) > vanlink::kMessageBufferSize)
+      std::abort();
+    if (result == GatherResult::Complete) {
+      vanlink::ExtractPayload(recv_frame, frame_length, payload);
+      frame_received = 0;
+    }
+  }
+  return 0;
+}
