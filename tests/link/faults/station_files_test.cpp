@@ -1,0 +1,117 @@
+// The link window first shown over a station folder whose settings or database are missing,
+// empty, garbage or unreadable: the system's message, never a crash.
+#include "clock.h"
+#include "link_settings.h"
+#include "recording_message_boxes.h"
+#include "temp_station.h"
+#include "tmainfrm.h"
+#include "tmsgboxfrm.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+
+using Kind = RecordingMessageBoxes::Kind;
+
+namespace {
+
+enum class FileState { Missing, Empty, Garbage, Unreadable };
+
+QByteArray Garbage() {
+  QByteArray bytes("\x89\x00\xff\xfe[TCP/IP\r\nPort No=\x81", 24);
+  bytes += QByteArray(5000, '\xb0');
+  return bytes;
+}
+
+struct BrokenFile {
+  const char* file;  // below the station folder; "db" for the database file
+  FileState state;
+  Kind kind;     // of the one box the first show gives
+  QString text;  // its text, or the start of it for the database's own words
+};
+
+void PrintTo(const BrokenFile& c, std::ostream* os) {
+  *os << c.file << ' ' << static_cast<int>(c.state);
+}
+
+class LinkStationFiles : public ::testing::TestWithParam<BrokenFile> {
+ protected:
+  void SetUp() override {
+    station.writeConfigIni({{u"VOREL_CODE"_qs, u"AB12"_qs},
+                            {u"VOREL_PASS"_qs, u"pw"_qs},
+                            {u"은행코드"_qs, u"0880"_qs},
+                            {u"도람구분"_qs, u"1"_qs}});
+    station.writeComCfgIni(u"127.0.0.1"_qs, u"29998"_qs);
+    station.createDatabase(u"files-test-setup"_qs);
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<vanlink::TMsgBoxFrm*>(w)) delete w;
+  }
+
+  // False when the state cannot be made here (a root user reads every file).
+  bool Break(const BrokenFile& c) {
+    const QString name = QString::fromLatin1(c.file) == u"db"_qs
+                             ? station.root().defaultDatabaseFile().mid(station.path().size() + 1)
+                             : QString::fromLatin1(c.file);
+    switch (c.state) {
+      case FileState::Missing:
+        return QFile::remove(station.path(name));
+      case FileState::Empty:
+        station.writeBytes(name, {});
+        return true;
+      case FileState::Garbage:
+        QFile::remove(station.path(name) + u"-wal"_qs);
+        QFile::remove(station.path(name) + u"-shm"_qs);
+        station.writeBytes(name, Garbage());
+        return true;
+      case FileState::Unreadable:
+        if (geteuid() == 0) return false;
+        return QFile::setPermissions(station.path(name), QFileDevice::WriteOwner);
+    }
+    return false;
+  }
+
+  TempStation station;
+  RecordingMessageBoxes boxes;
+  station::ManualClock clock{QDateTime(QDate(2026, 12, 16), QTime(9, 0))};
+};
+
+TEST_P(LinkStationFiles, FirstShowGivesTheSystemsMessage) {
+  const BrokenFile& c = GetParam();
+  if (!Break(c)) GTEST_SKIP() << "running as root: a file cannot be made unreadable";
+  {
+    vanlink::TMainFrm frm(station.root(), boxes, clock);
+    frm.show();
+    QTest::qWait(20);
+    // The window stays usable: a connection attempt with what could be read fails politely.
+    if (c.kind != Kind::Error) frm.findChild<QPushButton*>(u"FlatButton1"_qs)->click();
+  }
+  ASSERT_FALSE(boxes.boxes.isEmpty());
+  EXPECT_EQ(boxes.boxes[0].kind, c.kind);
+  EXPECT_TRUE(boxes.boxes[0].text.startsWith(c.text)) << boxes.boxes[0].text.toStdString();
+}
+
+const QString kUnreadable = QString::fromUtf8(station::kUnreadableIniText);
+const QString kDatabase = u"Database "_qs;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LinkStationFiles,
+    ::testing::Values(
+        BrokenFile{"config.ini", FileState::Missing, Kind::Information, kUnreadable},
+        BrokenFile{"config.ini", FileState::Empty, Kind::Information, kUnreadable},
+        BrokenFile{"config.ini", FileState::Garbage, Kind::Information, kUnreadable},
+        BrokenFile{"config.ini", FileState::Unreadable, Kind::Information, kUnreadable},
+        BrokenFile{"com_cfg.ini", FileState::Missing, Kind::Information, kUnreadable},
+        BrokenFile{"com_cfg.ini", FileState::Empty, Kind::Information, kUnreadable},
+        BrokenFile{"com_cfg.ini", FileState::Garbage, Kind::Information, kUnreadable},
+        BrokenFile{"com_cfg.ini", FileState::Unreadable, Kind::Information, kUnreadable},
+        BrokenFile{"db", FileState::Missing, Kind::Error, kDatabase},
+        BrokenFile{"db", FileState::Garbage, Kind::Error, kDatabase},
+        BrokenFile{"db", FileState::Unreadable, Kind::Error, kDatabase}));
+
+}  // namespace
