@@ -40,7 +40,8 @@ const char* StateName(FileState s) {
 // Bytes no reader of the station takes for its format: not a picture, not INI lines, not a
 // database, with a zero byte, a lone CP949 lead byte and an overlong line.
 QByteArray Garbage() {
-  QByteArray bytes("\x89\x00\xff\xfe[\xc1\r\n=\x81", 10);
+  static constexpr char kStart[] = "\x89\x00\xff\xfe[\xc1\r\n=\x81";
+  QByteArray bytes(kStart, sizeof kStart - 1);
   bytes += QByteArray(5000, '\xb0');
   return bytes;
 }

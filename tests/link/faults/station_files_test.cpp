@@ -22,7 +22,8 @@ namespace {
 enum class FileState { Missing, Empty, Garbage, Unreadable };
 
 QByteArray Garbage() {
-  QByteArray bytes("\x89\x00\xff\xfe[TCP/IP\r\nPort No=\x81", 24);
+  static constexpr char kStart[] = "\x89\x00\xff\xfe[TCP/IP\r\nPort No=\x81";
+  QByteArray bytes(kStart, sizeof kStart - 1);
   bytes += QByteArray(5000, '\xb0');
   return bytes;
 }
