@@ -1,6 +1,7 @@
 // The list inquiry, the receive run and the import, end to end against the VAN host simulator.
 #include "link_test_station.h"
 #include "result_lines.h"
+#include "sent_file_rows.h"
 #include "tables.h"
 #include "van_entries.h"
 
@@ -76,34 +77,14 @@ class ReceiveFlow : public ::testing::Test {
 
   void addDetail(Table table, const QString& dt, const QString& code, const QString& trade,
                  const QByteArray& account, const QByteArray& amount) {
-    const auto r = station::insertByColumn(db_, table,
-                                           {{u"Trade_dt"_qs, dt},
-                                            {u"Gikwan_code"_qs, code},
-                                            {u"Trade_code"_qs, trade},
-                                            {u"Temp_account"_qs, QString::fromLatin1(account)},
-                                            {u"Amount"_qs, QString::fromLatin1(amount)},
-                                            {u"Send_recv"_qs, u"1"_qs},
-                                            {u"result_code"_qs, u"97"_qs},
-                                            {u"result_gubun"_qs, u" "_qs}});
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    sent_file_rows::AddDetail(db_, table, dt, code, trade, QString::fromLatin1(account),
+                              QString::fromLatin1(amount));
   }
-
   void addSummary(Table table, const QString& dt, const QString& trade, const QString& code) {
-    QVariantList values = {dt,           trade,   code,    u"20261201"_qs, u"090000"_qs,
-                           u"090500"_qs, u" "_qs, u" "_qs, u" "_qs};
-    for (int i = 0; i < 8; ++i) values << u"1"_qs;
-    for (int i = 0; i < (table == Table::transdsp ? 4 : 6); ++i) values << u"0"_qs;
-    const auto r = station::insertByPosition(db_, table, values);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    sent_file_rows::AddSummary(db_, table, dt, trade, code);
   }
-
   QStringList detail(Table table, const QByteArray& account) {
-    QSqlQuery q(db_);
-    q.prepare(u"SELECT result_gubun, result_code, Send_recv FROM "_qs + station::tableName(table) +
-              u" WHERE Temp_account = ?"_qs);
-    q.addBindValue(QString::fromLatin1(account));
-    if (!q.exec() || !q.next()) return {};
-    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+    return sent_file_rows::DetailResult(db_, table, QString::fromLatin1(account));
   }
 
   QStringList summary(Table table, const QString& code, const QStringList& columns) {

@@ -1,5 +1,6 @@
 #include "result_import.h"
 #include "result_lines.h"
+#include "sent_file_rows.h"
 #include "tables.h"
 #include "temp_station.h"
 
@@ -21,37 +22,14 @@ class ResultImport : public ::testing::Test {
 
   void addDetail(Table table, const QString& dt, const QString& code, const QString& trade,
                  const QString& account, const QString& amount) {
-    const auto r = station::insertByColumn(db_, table,
-                                           {{u"Trade_dt"_qs, dt},
-                                            {u"Gikwan_code"_qs, code},
-                                            {u"Trade_code"_qs, trade},
-                                            {u"Temp_account"_qs, account},
-                                            {u"Amount"_qs, amount},
-                                            {u"Send_recv"_qs, u"1"_qs},
-                                            {u"result_code"_qs, u"97"_qs},
-                                            {u"result_gubun"_qs, u" "_qs}});
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    sent_file_rows::AddDetail(db_, table, dt, code, trade, account, amount);
   }
-
   void addSummary(Table table, const QString& dt, const QString& trade, const QString& code) {
-    QVariantList values = {dt,           trade,   code,    u"20261201"_qs, u"090000"_qs,
-                           u"090500"_qs, u" "_qs, u" "_qs, u" "_qs};
-    for (int i = 0; i < 8; ++i) values << u"1"_qs;
-    const int zeros = table == Table::transdsp ? 4 : 6;
-    for (int i = 0; i < zeros; ++i) values << u"0"_qs;
-    const auto r = station::insertByPosition(db_, table, values);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    sent_file_rows::AddSummary(db_, table, dt, trade, code);
   }
-
   // result_gubun, result_code, Send_recv of the one detail row with this account.
   QStringList detail(Table table, const QString& account) {
-    QSqlQuery q(db_);
-    q.prepare(u"SELECT result_gubun, result_code, Send_recv FROM "_qs + station::tableName(table) +
-              u" WHERE Temp_account = ?"_qs);
-    q.addBindValue(account);
-    EXPECT_TRUE(q.exec());
-    if (!q.next()) return {};
-    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+    return sent_file_rows::DetailResult(db_, table, account);
   }
 
   QStringList summary(Table table, const QStringList& columns) {
