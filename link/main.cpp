@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "file_modes.h"
 #include "qt_message_boxes.h"
 #include "station_root.h"
 #include "tmainfrm.h"
@@ -11,6 +12,7 @@
 // The link program: the link window as main window, running until it is closed. An error that
 // escapes the event loop goes to the standard error display.
 int main(int argc, char** argv) {
+  station::UseStationFileModes();
   QApplication app(argc, argv);
   QTranslator korean;
   if (korean.load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -37,7 +37,7 @@ void TFlowfrm::showEvent(QShowEvent* event) {
 
 void TFlowfrm::FormShow() {
   Memo1->clear();
-  const QString path = root_.file(QStringLiteral("readme.txt"));
+  const QString path = root_.shellAsset(QStringLiteral("readme.txt"));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     boxes_.warning(path + QStringLiteral(" 파일을 찾을수 없습니다."));

@@ -10,7 +10,7 @@ namespace station {
 class MessageBoxes;
 }
 
-// The station's user manual, readme.txt in the install root, read-only.
+// The station's user manual, readme.txt (the station folder's own or the default), read-only.
 class TFlowfrm final : public QDialog {
   Q_OBJECT
 

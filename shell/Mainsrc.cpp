@@ -204,7 +204,7 @@ void TMainfrm::showEvent(QShowEvent* event) {
 void TMainfrm::FormShow() {
   // A missing title picture is reported, but the station values, the title and the splash
   // sequence still follow: without them the history viewer choice would stay unread.
-  Image1->LoadPicture(root_.file(QStringLiteral("kelmar-title.jpg")), boxes_);
+  Image1->LoadPicture(root_.shellAsset(QStringLiteral("kelmar-title.jpg")), boxes_);
   ReadStationSettings();
   setWindowTitle(QStringLiteral("도람켈마르OK 뱅킹    VOREL Code : (") + van_code_ + u')');
 

@@ -43,5 +43,5 @@ void TSplashfrm::Image1Click() { close(); }
 
 void TSplashfrm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  Image1->LoadPicture(root_.file(QStringLiteral("splash.jpg")), boxes_);
+  Image1->LoadPicture(root_.shellAsset(QStringLiteral("splash.jpg")), boxes_);
 }

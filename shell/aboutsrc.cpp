@@ -35,5 +35,6 @@ void TAboutFrm::Image1Click() { reject(); }
 
 void TAboutFrm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (!event->spontaneous()) Image1->LoadPicture(root_.file(QStringLiteral("splash.jpg")), boxes_);
+  if (!event->spontaneous())
+    Image1->LoadPicture(root_.shellAsset(QStringLiteral("splash.jpg")), boxes_);
 }

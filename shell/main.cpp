@@ -1,3 +1,4 @@
+#include "file_modes.h"
 #include "qt_message_boxes.h"
 #include "shell_look.h"
 #include "shell_start.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+  station::UseStationFileModes();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kelmarfb"));
   QApplication::setFont(shell::ShellFont());

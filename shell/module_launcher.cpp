@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace shell {
 namespace {
@@ -15,12 +16,12 @@ QString withoutSuffix(const QString& fileName, const QString& suffix) {
 }  // namespace
 
 QString ModuleLibraryPath(const station::StationRoot& root, const QString& fileName) {
-  return root.file(QStringLiteral("lib") + withoutSuffix(fileName, QStringLiteral(".dll")) +
-                   QStringLiteral(".so"));
+  return root.programFile(QStringLiteral("lib") + withoutSuffix(fileName, QStringLiteral(".dll")) +
+                          QStringLiteral(".so"));
 }
 
 QString ProgramPath(const station::StationRoot& root, const QString& fileName) {
-  return root.file(withoutSuffix(fileName, QStringLiteral(".exe")));
+  return root.programFile(withoutSuffix(fileName, QStringLiteral(".exe")));
 }
 
 ModuleCallResult CallModule(const station::StationRoot& root, const QString& fileName,
@@ -43,7 +44,14 @@ bool StartDetachedProgram(const station::StationRoot& root, const QString& fileN
   if (!station::isSafePathComponent(fileName)) return false;
   const QString path = ProgramPath(root, fileName);
   if (!QFileInfo(path).isFile()) return false;
-  return QProcess::startDetached(path, {}, root.path());
+  // The started program works on this shell's station folder, wherever its own pointer leads.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(station::StationRoot::kRootVariable), root.path());
+  QProcess process;
+  process.setProgram(path);
+  process.setWorkingDirectory(root.path());
+  process.setProcessEnvironment(environment);
+  return process.startDetached();
 }
 
 }  // namespace shell

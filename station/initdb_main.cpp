@@ -1,12 +1,14 @@
 // kelmar-initdb ROOT: creates the station database of the station folder ROOT (the tables that are
 // missing; existing tables and rows stay untouched).
 #include "database.h"
+#include "file_modes.h"
 #include "station_root.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 int main(int argc, char** argv) {
+  station::UseStationFileModes();
   QCoreApplication app(argc, argv);
   QTextStream err(stderr);
   const QStringList args = app.arguments();

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace station {
 
@@ -14,17 +16,36 @@ bool isSafePathComponent(QStringView component) {
   return true;
 }
 
-StationRoot::StationRoot(QString dir) : root_(QDir::cleanPath(std::move(dir))) {}
+StationRoot::StationRoot(QString dir) : program_(QDir::cleanPath(dir)), root_(program_) {}
+
+StationRoot::StationRoot(QString programDir, QString stationDir)
+    : program_(QDir::cleanPath(std::move(programDir))),
+      root_(QDir::cleanPath(std::move(stationDir))) {}
 
 StationRoot StationRoot::installed() {
-#ifdef KELMARFB_ROOT
-  return StationRoot(QStringLiteral(KELMARFB_ROOT));
-#else
-  return StationRoot(QCoreApplication::applicationDirPath());
-#endif
+  return locate(QCoreApplication::applicationDirPath(), qEnvironmentVariable(kRootVariable),
+                systemPointerFile());
+}
+
+StationRoot StationRoot::locate(const QString& programDir, const QString& rootVariable,
+                                const QString& pointerFile) {
+  if (!rootVariable.isEmpty()) return StationRoot(programDir, QDir(rootVariable).absolutePath());
+  QFile pointer(pointerFile);
+  if (pointer.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const QString named = QString::fromUtf8(pointer.readLine()).trimmed();
+    if (!named.isEmpty() && QDir::isAbsolutePath(named)) return StationRoot(programDir, named);
+  }
+  return StationRoot(programDir);
 }
 
 QString StationRoot::file(const QString& name) const { return root_ + u'/' + name; }
+
+QString StationRoot::programFile(const QString& name) const { return program_ + u'/' + name; }
+
+QString StationRoot::shellAsset(const QString& name) const {
+  const QString own = file(name);
+  return QFileInfo::exists(own) ? own : programFile(name);
+}
 
 QString StationRoot::defaultDatabaseFile() const {
   return root_ + QStringLiteral("/db/kelmarfb.db");

@@ -12,17 +12,36 @@ namespace station {
 // and is not a way up ("..").
 bool isSafePathComponent(QStringView component);
 
-// The folder the station works in. Both programs use the same root; every path below it keeps the
-// names the station has always used.
+// The two folders of a station. The program folder holds what only an administrator may change:
+// the programs, the cipher library with vanhost.pub.pem beside it, the module libraries, the
+// default pictures and help text. The station folder holds everything the station writes: the
+// settings, the database, send/, temp/, recv/, log/, and pictures or a readme.txt that replace the
+// defaults. A development build, the demo and the tests keep both in one folder.
 class StationRoot {
  public:
-  explicit StationRoot(QString dir);
+  explicit StationRoot(QString dir);  // one folder for both
+  StationRoot(QString programDir, QString stationDir);
 
-  // KELMARFB_ROOT when the build fixed one, otherwise the folder of the running program.
+  // The folder of the running program, and the station folder it is told about.
   static StationRoot installed();
+  // The station folder: rootVariable (KELMARFB_ROOT) when set, else the absolute path on the
+  // first line of pointerFile (/etc/kelmarfb/station) when that file names one, else programDir.
+  static StationRoot locate(const QString& programDir, const QString& rootVariable,
+                            const QString& pointerFile);
 
+  // Where the station folder was said to be, passed on to the programs the shell starts.
+  static constexpr char kRootVariable[] = "KELMARFB_ROOT";
+  static QString systemPointerFile() { return QStringLiteral("/etc/kelmarfb/station"); }
+
+  // The station folder and a file directly in it.
   const QString& path() const { return root_; }
-  QString file(const QString& name) const;  // a file directly in the root
+  QString file(const QString& name) const;
+
+  const QString& programPath() const { return program_; }
+  QString programFile(const QString& name) const;
+  // A picture or help file of the shell: the station folder's copy when there is one, else the
+  // program folder's default.
+  QString shellAsset(const QString& name) const;
 
   QString configIni() const { return file(QStringLiteral("config.ini")); }
   QString comCfgIni() const { return file(QStringLiteral("com_cfg.ini")); }
@@ -47,6 +66,7 @@ class StationRoot {
   QString logDayFile(const QDate& day) const;   // log/yyyymm/dd.log
 
  private:
+  QString program_;
   QString root_;
 };
 

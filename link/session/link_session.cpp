@@ -34,7 +34,7 @@ LinkSession::LinkSession(station::StationRoot root, LinkUi& ui, station::Message
       boxes_(boxes),
       clock_(clock),
       timing_(timing),
-      cipher_(root_.file(QString::fromLatin1(kCipherLibraryFile))) {
+      cipher_(root_.programFile(QString::fromLatin1(kCipherLibraryFile))) {
   ConnectTimer.setInterval(timing_.interval(kConnectTimerMs));
   WaitTimer.setInterval(timing_.interval(kWaitTimerMs));
   SendTimer.setInterval(timing_.interval(kSendTimerMs));

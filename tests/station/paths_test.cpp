@@ -1,6 +1,8 @@
 #include "station_root.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 using station::StationRoot;
 
@@ -31,4 +33,49 @@ TEST(StationPaths, RefusesComponentsThatLeaveTheirFolder) {
   EXPECT_FALSE(root.sendFile(QStringLiteral("200312"), QStringLiteral("1234567")).has_value());
   EXPECT_FALSE(root.sendFile(QStringLiteral("2003../"), QStringLiteral("1")).has_value());
   EXPECT_TRUE(station::isSafePathComponent(u"1234567"));
+}
+
+TEST(StationPaths, StationFolderIsTheVariableElseThePointerFileElseTheProgramFolder) {
+  QTemporaryDir dir;
+  const QString pointer = dir.filePath(u"station"_qs);
+  const QString missing = dir.filePath(u"none"_qs);
+  const auto writePointer = [&](const QByteArray& content) {
+    QFile file(pointer);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  };
+  writePointer("/var/lib/kelmarfb\n");
+  const struct {
+    QString variable;
+    QString pointerFile;
+    QString station;
+  } cases[] = {
+      {u"/srv/st1"_qs, pointer, u"/srv/st1"_qs},
+      {QString(), pointer, u"/var/lib/kelmarfb"_qs},
+      {QString(), missing, u"/opt/kelmarfb"_qs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.station.toStdString());
+    const StationRoot root = StationRoot::locate(u"/opt/kelmarfb"_qs, c.variable, c.pointerFile);
+    EXPECT_EQ(root.programPath(), u"/opt/kelmarfb"_qs);
+    EXPECT_EQ(root.path(), c.station);
+    EXPECT_EQ(root.configIni(), c.station + u"/config.ini"_qs);
+  }
+  // A pointer that names no absolute folder is not taken.
+  for (const QByteArray& bad : {QByteArray(), QByteArray("relative/st\n"), QByteArray("\n")}) {
+    writePointer(bad);
+    EXPECT_EQ(StationRoot::locate(u"/opt/kelmarfb"_qs, QString(), pointer).path(),
+              u"/opt/kelmarfb"_qs);
+  }
+}
+
+TEST(StationPaths, ShellPicturesAndManualComeFromTheStationFolderFirst) {
+  QTemporaryDir program, station;
+  const StationRoot root(program.path(), station.path());
+  EXPECT_EQ(root.shellAsset(u"splash.jpg"_qs), program.filePath(u"splash.jpg"_qs));
+  QFile own(station.filePath(u"splash.jpg"_qs));
+  ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+  own.close();
+  EXPECT_EQ(root.shellAsset(u"splash.jpg"_qs), station.filePath(u"splash.jpg"_qs));
+  EXPECT_EQ(root.programFile(u"libVRRsaSeed.so"_qs), program.filePath(u"libVRRsaSeed.so"_qs));
 }
