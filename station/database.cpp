@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -55,6 +56,13 @@ DatabaseAlias ResolveAlias(const StationRoot& root) {
   alias.port = aliasValue(ini, "port").toInt();
   alias.user = aliasValue(ini, "user");
   alias.password = aliasValue(ini, "password");
+  for (const char* key : kPostgresOptionKeys) {
+    QString value = aliasValue(ini, key);
+    if (value.isEmpty()) continue;
+    const bool fileName = QByteArrayView(key).startsWith("ssl") && QByteArrayView(key) != "sslmode";
+    if (fileName && QFileInfo(value).isRelative()) value = root.file(value);
+    alias.options.append({QString::fromLatin1(key), value});
+  }
   if (alias.driver == QStringLiteral("QSQLITE")) {
     if (alias.database.isEmpty())
       alias.database = root.defaultDatabaseFile();
@@ -62,6 +70,29 @@ DatabaseAlias ResolveAlias(const StationRoot& root) {
       alias.database = root.file(alias.database);
   }
   return alias;
+}
+
+std::optional<QString> PostgresConnectOptions(const DatabaseAlias& alias, QString* error) {
+  static const QStringList sslModes{QStringLiteral("disable"),   QStringLiteral("allow"),
+                                    QStringLiteral("prefer"),    QStringLiteral("require"),
+                                    QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+  // The driver splits the options at ';' and hands them to libpq unquoted, so a value with a
+  // blank, quote, backslash or ';' would change what the other options say.
+  static const QRegularExpression plainValue(QStringLiteral("^[^\\s'\"\\\\;]+$"));
+  QStringList parts;
+  for (const auto& [key, value] : alias.options) {
+    bool valid = plainValue.match(value).hasMatch();
+    if (key == u"sslmode") valid = sslModes.contains(value);
+    if (key == u"connect_timeout") value.toUInt(&valid);
+    if (!valid) {
+      if (error)
+        *error =
+            QStringLiteral("database.ini: %1=%2 is not a value the driver takes").arg(key, value);
+      return std::nullopt;
+    }
+    parts << key + u'=' + value;
+  }
+  return parts.join(u';');
 }
 
 std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
@@ -93,6 +124,10 @@ std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
     if (alias.port > 0) db.setPort(alias.port);
     db.setUserName(alias.user);
     db.setPassword(alias.password);
+    QString why;
+    const auto options = PostgresConnectOptions(alias, &why);
+    if (!options) return fail(why);
+    db.setConnectOptions(*options);
   }
   db.setDatabaseName(alias.database);
   if (!db.open()) return fail(db.lastError().text());
@@ -106,6 +141,21 @@ std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
     }
   }
   return db;
+}
+
+QStringList StationSchemaTables() {
+  static const QRegularExpression create(QStringLiteral("^CREATE TABLE IF NOT EXISTS (\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  QStringList tables;
+  for (const QString& name : schemaScripts()) {
+    QFile file(QStringLiteral(":/station/sql/") + name);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    for (const QString& statement : statementsOf(QString::fromUtf8(file.readAll()))) {
+      const auto match = create.match(statement);
+      if (match.hasMatch()) tables << match.captured(1).toLower();
+    }
+  }
+  return tables;
 }
 
 bool CreateStationSchema(QSqlDatabase& db, QString* error) {

@@ -2,9 +2,12 @@
 
 #include "station_root.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace station {
 
@@ -14,6 +17,7 @@ namespace station {
 //   driver=QSQLITE            ; or QPSQL for a chain's central database
 //   database=db/kelmarfb.db   ; a file (relative to the root) or a database name
 //   host=... port=... user=... password=...   ; server engines only
+//   sslmode=verify-full sslrootcert=ca.pem    ; PostgreSQL connection options, see below
 //
 // Without database.ini the alias is the SQLite file db/kelmarfb.db below the root.
 struct DatabaseAlias {
@@ -23,7 +27,21 @@ struct DatabaseAlias {
   int port = 0;
   QString user;
   QString password;
+  // PostgreSQL's own connection options present in database.ini, in the order of
+  // kPostgresOptionKeys; file names relative to the station folder are made absolute.
+  QList<std::pair<QString, QString>> options;
 };
+
+// The PostgreSQL options database.ini may carry, passed to the driver as they stand:
+// sslmode (disable, allow, prefer, require, verify-ca, verify-full), sslrootcert (the CA
+// certificates the server's certificate is checked against), sslcert and sslkey (the station's
+// client certificate and key), sslcrl, connect_timeout (seconds).
+inline constexpr const char* kPostgresOptionKeys[] = {"sslmode",     "sslcert", "sslkey",
+                                                      "sslrootcert", "sslcrl",  "connect_timeout"};
+
+// The options as the driver takes them ("key=value;key=value"), or nullopt with the reason when a
+// value is not one the driver can take safely.
+std::optional<QString> PostgresConnectOptions(const DatabaseAlias& alias, QString* error = nullptr);
 
 inline constexpr char kStationAlias[] = "kelmarfb";
 
@@ -41,5 +59,8 @@ std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
 
 // Creates every missing table and index of the station; existing tables and rows stay as they are.
 bool CreateStationSchema(QSqlDatabase& db, QString* error = nullptr);
+
+// The names of the tables CreateStationSchema creates, lower case.
+QStringList StationSchemaTables();
 
 }  // namespace station

@@ -102,6 +102,41 @@ TEST(StationDatabase, AliasFollowsDatabaseIni) {
   EXPECT_EQ(alias.port, 5433);
 }
 
+TEST(StationDatabase, PostgresOptionsOfDatabaseIniReachTheDriverChecked) {
+  TempStation st;
+  st.writeBytes(u"database.ini"_qs,
+                "[kelmarfb]\r\ndriver=QPSQL\r\ndatabase=kelmar\r\nsslrootcert=certs/ca.pem\r\n"
+                "sslmode=verify-full\r\nconnect_timeout=10\r\nunknown=1\r\n");
+  const DatabaseAlias alias = ResolveAlias(st.root());
+  EXPECT_EQ(PostgresConnectOptions(alias).value_or(u"refused"_qs),
+            u"sslmode=verify-full;sslrootcert="_qs + st.path(u"certs/ca.pem"_qs) +
+                u";connect_timeout=10"_qs);
+
+  const struct {
+    const char* key;
+    const char* value;
+  } refused[] = {{"sslmode", "maybe"},
+                 {"connect_timeout", "10s"},
+                 {"sslrootcert", "/ca.pem;sslmode=disable"},
+                 {"sslcert", "/my cert.pem"},
+                 {"sslkey", "/k'ey"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.value);
+    DatabaseAlias bad;
+    bad.options = {{QString::fromLatin1(c.key), QString::fromLatin1(c.value)}};
+    QString error;
+    EXPECT_FALSE(PostgresConnectOptions(bad, &error));
+    EXPECT_TRUE(error.contains(QString::fromLatin1(c.key))) << error.toStdString();
+  }
+}
+
+TEST(StationDatabase, SchemaTablesAreListed) {
+  const QStringList tables = StationSchemaTables();
+  EXPECT_TRUE(tables.contains(u"center_transdsp"_qs));
+  EXPECT_TRUE(tables.contains(u"kinhistory"_qs));
+  EXPECT_FALSE(tables.contains(u"kinhistory_file"_qs));
+}
+
 TEST(KelmarInitdb, CreatesMissingTablesAndKeepsRows) {
   TempStation st;
   const QString tool = QStringLiteral(STATION_BUILD_DIR "/kelmar-initdb");

@@ -66,3 +66,24 @@ TEST_F(PostgresDatabase, WrongPasswordIsRefusedWithTheServersReason) {
   EXPECT_TRUE(error.contains(u"password"_qs)) << error.toStdString();
   QSqlDatabase::removeDatabase(u"pg-wrong"_qs);
 }
+
+TEST_F(PostgresDatabase, SslModeOfDatabaseIniGoesToTheServer) {
+  // The test server speaks no TLS: "require" must fail there, "disable" must connect.
+  TempStation st;
+  for (const char* mode : {"require", "disable"}) {
+    SCOPED_TRACE(mode);
+    st.writeBytes(u"database.ini"_qs,
+                  server_->databaseIni(u"postgres"_qs) + "sslmode=" + mode + "\r\n");
+    QString error;
+    const QString name = u"pg-ssl-"_qs + QString::fromLatin1(mode);
+    {
+      auto db = OpenStationDatabase(st.root(), name, &error);
+      EXPECT_EQ(db.has_value(), QByteArrayView(mode) == "disable") << error.toStdString();
+      if (!db) {
+        EXPECT_TRUE(error.contains(u"SSL"_qs)) << error.toStdString();
+      }
+      if (db) db->close();
+    }
+    QSqlDatabase::removeDatabase(name);
+  }
+}
