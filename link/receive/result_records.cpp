@@ -1,6 +1,7 @@
 #include "result_records.h"
 
 #include "message_fields.h"
+#include "trade_codes.h"
 
 namespace vanlink::receive {
 namespace {
@@ -52,10 +53,11 @@ ResultFileHeader ReadResultHeader(ResultLineReader& reader, ResultLayout layout)
 }
 
 std::optional<station::Table> DataTableForTradeCode(QByteArrayView trade_code) {
-  if (trade_code == "01" || trade_code == "92") return station::Table::kelmarout;
-  if (trade_code == "70" || trade_code == "80" || trade_code == "91")
-    return station::Table::kelmarin;
-  return std::nullopt;
+  // The whole field is the code here: "9" or "911" books nowhere.
+  const station::TradeCode* code =
+      trade_code.size() == 2 ? station::FindTradeCode(trade_code) : nullptr;
+  if (!code) return std::nullopt;
+  return code->data_table;
 }
 
 bool IsAccountRecord(QByteArrayView line, ResultLayout layout) {

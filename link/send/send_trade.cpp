@@ -1,30 +1,26 @@
 #include "send_trade.h"
 
+#include "trade_codes.h"
+
 namespace vanlink {
+namespace {
+
+std::optional<TradeKind> KindOf(const station::TradeCode* code) {
+  if (!code) return std::nullopt;
+  return TradeKind{code->kind_code, code->data_table, code->history_table};
+}
+
+}  // namespace
 
 std::optional<TradeKind> TradeKindOf(int trade_code) {
-  using station::Table;
-  switch (trade_code) {
-    case 91:
-    case 70:
-    case 80:
-      return TradeKind{'3', Table::kelmarin, Table::kinhistory};
-    case 92:
-    case 1:
-      return TradeKind{'2', Table::kelmarout, Table::kouthistory};
-    default:
-      return std::nullopt;
-  }
+  return KindOf(station::FindTradeCode(trade_code));
 }
 
 std::optional<TradeKind> TradeKindOf(QStringView trade_code) {
   const QStringView head = trade_code.left(2);
-  if (head.size() != 2 || !head[0].isDigit() || !head[1].isDigit() || head[0].unicode() > 127 ||
-      head[1].unicode() > 127)
-    return std::nullopt;
-  return TradeKindOf(head.toInt());
+  if (head.size() != 2 || !head[0].isDigit() || !head[1].isDigit()) return std::nullopt;
+  return KindOf(station::FindTradeCode(head));
 }
-
 int TradeCodeValue(QStringView trade_code) {
   // A known code counts by its first two characters, as it is compared everywhere else.
   if (TradeKindOf(trade_code)) return trade_code.left(2).toInt();

@@ -1,0 +1,181 @@
+// kelmar-transfer: prepares a transfer file from a CSV or .xlsx list of accounts, and reports the
+// transfers of a date range, with the same functions as the station's windows.
+#include "account_sources.h"
+#include "database.h"
+#include "prepare_transfer.h"
+#include "report_table.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+// Exit statuses a script can act on.
+enum Exit { kDone = 0, kBadInput = 1, kUsage = 2, kStationFault = 3 };
+
+void Print(FILE* to, const QString& text) {
+  std::fputs(text.toUtf8().constData(), to);
+  std::fputc('\n', to);
+}
+
+int Usage(const QCommandLineParser& parser, const QString& problem) {
+  Print(stderr, problem);
+  Print(stderr, parser.helpText());
+  return kUsage;
+}
+
+const char kDescription[] =
+    "Prepares transfer files and reports transfers of a station.\n"
+    "이체파일을 작성하고 송수신 내역을 조회합니다.\n\n"
+    "  kelmar-transfer prepare STATION_FOLDER --direction deposit|withdrawal\n"
+    "      --institution CODE --trade-code CODE --date YYYYMMDD ACCOUNTS.csv|.xlsx [--replace]\n"
+    "  kelmar-transfer report STATION_FOLDER --from YYYYMMDD --to YYYYMMDD\n"
+    "      [--direction deposit|withdrawal] [--csv FILE] [--xlsx FILE]\n\n"
+    "Exit status: 0 done, 1 bad input (nothing written), 2 usage, 3 station or database fault.";
+
+std::optional<station::Direction> ParseDirection(const QString& text) {
+  if (text == u"deposit") return station::Direction::Deposit;
+  if (text == u"withdrawal") return station::Direction::Withdrawal;
+  return std::nullopt;
+}
+
+std::optional<QSqlDatabase> OpenDatabase(const station::StationRoot& root) {
+  QString error;
+  auto db = station::OpenStationDatabase(root, QStringLiteral("kelmar-transfer"), &error);
+  if (!db) Print(stderr, QStringLiteral("데이타베이스를 열 수 없습니다: %1").arg(error));
+  return db;
+}
+
+int Prepare(const QCommandLineParser& parser, const station::StationRoot& root) {
+  const QStringList args = parser.positionalArguments();
+  if (args.size() != 3)
+    return Usage(parser, QStringLiteral("prepare needs STATION_FOLDER and ACCOUNTS"));
+  const auto direction = ParseDirection(parser.value(QStringLiteral("direction")));
+  if (!direction) return Usage(parser, QStringLiteral("--direction must be deposit or withdrawal"));
+  const transfer::TransferRequest request{*direction, parser.value(QStringLiteral("institution")),
+                                          parser.value(QStringLiteral("trade-code")),
+                                          parser.value(QStringLiteral("date"))};
+  const station::TransferLayout layout = transfer::StationLayout(root);
+  if (const auto fault = transfer::CheckRequest(request, layout)) {
+    Print(stderr, *fault);
+    return kBadInput;
+  }
+  QString error;
+  const auto lines = transfer::ReadAccountsFile(args[2], &error);
+  if (!lines) {
+    Print(stderr, error);
+    return kBadInput;
+  }
+  const transfer::CheckedAccounts accounts = transfer::CheckAccountLines(*lines, layout);
+  for (const transfer::CheckedLine& l : accounts.lines)
+    if (l.fault != transfer::LineFault::None)
+      Print(stderr, args[2] + QStringLiteral(": ") + transfer::DescribeFault(l, layout));
+  if (accounts.lines.isEmpty()) Print(stderr, QStringLiteral("이체할 계좌가 없습니다."));
+  if (accounts.file_fault) Print(stderr, *accounts.file_fault);
+  if (!accounts.ok()) {
+    Print(stderr, QStringLiteral("오류가 있어 아무것도 작성하지 않았습니다."));
+    return kBadInput;
+  }
+  auto db = OpenDatabase(root);
+  if (!db) return kStationFault;
+  if (const auto warning = transfer::TradeDateWarning(*db, request.trade_date))
+    Print(stderr, QStringLiteral("경고: ") + *warning);
+  const bool replace = parser.isSet(QStringLiteral("replace"));
+  const transfer::ExistingTransfer existing =
+      transfer::FindExistingTransfer(root, *db, request.trade_date, request.institution_code);
+  if (existing.state != transfer::ExistingState::None && !replace) {
+    Print(stderr, QStringLiteral("기관코드 %1의 이체파일이 이미 있습니다. 상태: %2 "
+                                 "(바꾸려면 --replace)")
+                      .arg(request.institution_code, transfer::ExistingStateName(existing.state)));
+    return kBadInput;
+  }
+  const transfer::PrepareResult result =
+      transfer::SaveTransfer(root, *db, layout, request, accounts, replace);
+  if (!result.ok) {
+    Print(stderr, result.error);
+    return kStationFault;
+  }
+  Print(stdout, QStringLiteral("%1: %2건 %3원")
+                    .arg(result.path)
+                    .arg(result.count)
+                    .arg(transfer::GroupedNumber(result.total_amount)));
+  return kDone;
+}
+
+int Report(const QCommandLineParser& parser, const station::StationRoot& root) {
+  if (parser.positionalArguments().size() != 2)
+    return Usage(parser, QStringLiteral("report needs STATION_FOLDER"));
+  const QString from = parser.value(QStringLiteral("from"));
+  const QString to = parser.value(QStringLiteral("to"));
+  for (const QString& d : {from, to})
+    if (!QDate::fromString(d, QStringLiteral("yyyyMMdd")).isValid())
+      return Usage(parser, QStringLiteral("--from and --to take dates YYYYMMDD"));
+  std::optional<station::Direction> direction;
+  if (parser.isSet(QStringLiteral("direction"))) {
+    direction = ParseDirection(parser.value(QStringLiteral("direction")));
+    if (!direction)
+      return Usage(parser, QStringLiteral("--direction must be deposit or withdrawal"));
+  }
+  auto db = OpenDatabase(root);
+  if (!db) return kStationFault;
+  QString error;
+  const auto transfers = transfer::ListTransfers(*db, from, to, direction, &error);
+  if (!transfers) {
+    Print(stderr, QStringLiteral("내역을 읽을 수 없습니다: %1").arg(error));
+    return kStationFault;
+  }
+  const transfer::ReportTable table = transfer::TransferListTable(*transfers);
+  Print(stdout, table.headings.join(u'\t'));
+  for (const QStringList& row : table.rows) Print(stdout, row.join(u'\t'));
+  if (parser.isSet(QStringLiteral("csv")) &&
+      !transfer::WriteCsv(table, parser.value(QStringLiteral("csv")), &error)) {
+    Print(stderr, error);
+    return kStationFault;
+  }
+  if (parser.isSet(QStringLiteral("xlsx")) &&
+      !transfer::WriteXlsx(table, parser.value(QStringLiteral("xlsx")), &error)) {
+    Print(stderr, error);
+    return kStationFault;
+  }
+  return kDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("kelmar-transfer"));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QString::fromUtf8(kDescription));
+  parser.addHelpOption();
+  parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("prepare or report"));
+  parser.addPositionalArgument(QStringLiteral("station"), QStringLiteral("the station folder"));
+  const QList<QCommandLineOption> options = {
+      {QStringLiteral("direction"), QStringLiteral("deposit or withdrawal"),
+       QStringLiteral("side")},
+      {QStringLiteral("institution"), QStringLiteral("institution code"), QStringLiteral("code")},
+      {QStringLiteral("trade-code"), QStringLiteral("trade code (91, 70, 80, 92, 01)"),
+       QStringLiteral("code")},
+      {QStringLiteral("date"), QStringLiteral("trade date"), QStringLiteral("yyyymmdd")},
+      {QStringLiteral("replace"),
+       QStringLiteral("replace an existing file of that day and institution")},
+      {QStringLiteral("from"), QStringLiteral("first trade date"), QStringLiteral("yyyymmdd")},
+      {QStringLiteral("to"), QStringLiteral("last trade date"), QStringLiteral("yyyymmdd")},
+      {QStringLiteral("csv"), QStringLiteral("also write the list as CSV (CP949)"),
+       QStringLiteral("file")},
+      {QStringLiteral("xlsx"), QStringLiteral("also write the list as .xlsx"),
+       QStringLiteral("file")},
+  };
+  parser.addOptions(options);
+  parser.process(app);
+  const QStringList args = parser.positionalArguments();
+  if (args.size() < 2)
+    return Usage(parser, QStringLiteral("a command and a station folder are needed"));
+  const station::StationRoot root(args[1]);
+  if (args[0] == u"prepare") return Prepare(parser, root);
+  if (args[0] == u"report") return Report(parser, root);
+  return Usage(parser, QStringLiteral("unknown command: ") + args[0]);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tables.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <span>
+
+// The five trade codes the station sends and books. The send path, the result import and the
+// file builder modules all read this one table; a code outside it is neither prepared, sent nor
+// booked.
+namespace station {
+
+enum class Direction { Deposit, Withdrawal };
+
+struct TradeCode {
+  char code[3];         // two digits, as stored and compared: "91", "01", ...
+  Direction direction;  // deposit side or withdrawal side
+  char kind_code;       // first header character of the send request and data blocks
+  Table data_table;     // one row per account record
+  Table history_table;  // one row per file
+};
+
+std::span<const TradeCode> TradeCodes();
+
+// Compared on the first two characters; nullptr for a code outside the table.
+const TradeCode* FindTradeCode(QStringView code);
+const TradeCode* FindTradeCode(QByteArrayView code);
+const TradeCode* FindTradeCode(int code);
+
+// What a clerk reads for a direction: "입금" or "출금".
+QString DirectionName(Direction direction);
+Table DataTableOf(Direction direction);
+Table HistoryTableOf(Direction direction);
+
+}  // namespace station
