@@ -1,0 +1,70 @@
+#pragma once
+
+#include "account_lines.h"
+#include "message_boxes.h"
+#include "prepare_transfer.h"
+#include "station_root.h"
+#include "trade_codes.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace modules {
+
+// 대량입금 / 대량출금: one transfer file of one institution, trade code and trade date, its
+// accounts typed into the grid or read from a CSV or .xlsx file.
+class TransferPrepareWindow final : public QDialog {
+  Q_OBJECT
+
+ public:
+  TransferPrepareWindow(station::StationRoot root, QSqlDatabase db, station::Direction direction,
+                        station::MessageBoxes& boxes, QWidget* parent = nullptr);
+
+  // Where the file to import comes from; a file dialog unless a test sets another.
+  std::function<QString()> ask_import_path;
+
+  void ImportAccountsFile(const QString& path);
+  void CheckLines();  // re-checks the grid and shows each line's fault and the totals
+  bool SaveTransferFile();
+  const transfer::CheckedAccounts& checked() const { return checked_; }
+
+ private:
+  void FillTradeCodes();
+  QList<transfer::InputLine> GridLines() const;
+  void FillGrid(const QList<transfer::InputLine>& lines);
+  void ShowFaults();
+  transfer::TransferRequest Request() const;
+
+  station::StationRoot root_;
+  QSqlDatabase db_;
+  station::Direction direction_;
+  station::MessageBoxes& boxes_;
+  station::TransferLayout layout_;
+  transfer::CheckedAccounts checked_;
+  bool filling_ = false;
+
+  QLineEdit* Edit1;            // 기관코드
+  QComboBox* ComboBox1;        // 업무구분
+  QDateEdit* DateTimePicker1;  // 이체일자
+  QTableWidget* StringGrid1;   // 행, 계좌번호, 금액, 오류
+  QLabel* Panel1;              // totals
+  QPushButton* BitBtn1;        // 파일 불러오기
+  QPushButton* BitBtn2;        // 행 추가
+  QPushButton* BitBtn3;        // 행 삭제
+  QPushButton* BitBtn4;        // 검사
+  QPushButton* BitBtn5;        // 저장
+  QPushButton* BitBtn6;        // 닫기
+};
+
+// The module entry's work: opens the station database, shows the window modally, closes it again.
+void RunPrepareModule(station::Direction direction);
+
+}  // namespace modules

@@ -1,0 +1,6 @@
+// 대량출금: the entry the shell's launcher calls with one (always null) argument.
+#include "prepare_window.h"
+
+extern "C" __attribute__((visibility("default"))) void p_masswdr(const char* /*argument*/) {
+  modules::RunPrepareModule(station::Direction::Withdrawal);
+}
