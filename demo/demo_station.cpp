@@ -3,8 +3,9 @@
 #include "cp949.h"
 #include "database.h"
 #include "ini_file.h"
+#include "prepare_transfer.h"
 #include "tables.h"
-#include "transfer_files.h"
+#include "trade_codes.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,23 +61,6 @@ bool writeSettings(const station::StationRoot& root, const DemoOptions& o, QStri
          writeFile(root.comCfgIni(), crlf(comCfg), error);
 }
 
-TransferFile makeTransferFile(const DemoFile& f, const QByteArray& tradeDate, bool numbered) {
-  TransferFile file{tradeDate, f.tradeCode, f.institutionCode, {}};
-  if (!numbered) file.institutionCode = QByteArray(f.institutionCode) + '0';
-  for (int i = 0; i < f.records; ++i) {
-    const QByteArray account = QByteArray::number(110200300000LL + i * 37 + f.firstAmount % 97)
-                                   .rightJustified(numbered ? 16 : 15, '0');
-    const QByteArray amount =
-        QByteArray::number(f.firstAmount + i * 1000).rightJustified(numbered ? 12 : 10, '0');
-    file.records.append({account, amount});
-  }
-  return file;
-}
-
-bool isDeposit(const QByteArray& tradeCode) {
-  return tradeCode == "91" || tradeCode == "70" || tradeCode == "80";
-}
-
 bool insert(const QSqlDatabase& db, Table table, const station::Assignments& values,
             QString* error) {
   const station::SqlResult r = station::insertByColumn(db, table, values);
@@ -84,43 +68,32 @@ bool insert(const QSqlDatabase& db, Table table, const station::Assignments& val
   return r.ok;
 }
 
+// The accounts as a clerk would type them; a few end in 7, which the simulated bank refuses.
+QList<transfer::InputLine> demoAccounts(const DemoFile& f) {
+  QList<transfer::InputLine> lines;
+  for (int i = 0; i < f.records; ++i)
+    lines.append({i + 1, QString::number(110200300000LL + i * 37 + f.firstAmount % 97),
+                  QString::number(f.firstAmount + i * 1000)});
+  return lines;
+}
+
+// The files are prepared exactly as the bulk deposit and withdrawal windows prepare them.
 bool writeTransfers(const station::StationRoot& root, const QSqlDatabase& db, const DemoOptions& o,
                     QString* error) {
-  const QByteArray tradeDate = o.tradeDate.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-  const bool numbered = o.firmKind == QStringLiteral("1");
+  const station::TransferLayout layout = station::TransferLayoutForFirmKind(o.firmKind.toLatin1());
   for (const DemoFile& f : kDemoFiles) {
-    const TransferFile file = makeTransferFile(f, tradeDate, numbered);
-    const QString code = QString::fromLatin1(file.institutionCode);
-    const QString date = QString::fromLatin1(tradeDate);
-    const QString trade = QString::fromLatin1(f.tradeCode);
-    const auto path = root.sendFile(date, code);
-    if (!path) return false;
-    if (!writeFile(*path, numbered ? numberedTransferFile(file) : letteredTransferFile(file),
-                   error))
+    const station::TradeCode* trade = station::FindTradeCode(QByteArrayView(f.tradeCode));
+    QString code = QString::fromLatin1(f.institutionCode);
+    if (layout == station::TransferLayout::Lettered) code += u'0';
+    const transfer::PrepareResult r =
+        transfer::SaveTransfer(root, db, layout,
+                               {trade->direction, code, QString::fromLatin1(f.tradeCode),
+                                o.tradeDate.toString(QStringLiteral("yyyyMMdd"))},
+                               transfer::CheckAccountLines(demoAccounts(f), layout), false);
+    if (!r.ok) {
+      *error = r.error;
       return false;
-    const bool deposit = isDeposit(file.tradeCode);
-    for (const TransferRecord& r : file.records) {
-      if (!insert(db, deposit ? Table::kelmarin : Table::kelmarout,
-                  {{QStringLiteral("Trade_dt"), date},
-                   {QStringLiteral("Gikwan_code"), code},
-                   {QStringLiteral("Trade_code"), trade},
-                   {QStringLiteral("Temp_account"), QString::fromLatin1(r.account)},
-                   {QStringLiteral("Amount"), QString::fromLatin1(r.amount)},
-                   {QStringLiteral("Send_recv"), QStringLiteral("0")},
-                   {QStringLiteral("result_code"), QStringLiteral("  ")},
-                   {QStringLiteral("result_gubun"), QStringLiteral(" ")}},
-                  error))
-        return false;
     }
-    if (!insert(db, deposit ? Table::kinhistory : Table::kouthistory,
-                {{QStringLiteral("Gikwan_code"), code},
-                 {QStringLiteral("Trade_gubun"), trade},
-                 {QStringLiteral("Trade_dt"), date},
-                 {QStringLiteral("Req_cnt"), file.records.size()},
-                 {QStringLiteral("Req_amt"), totalAmount(file)},
-                 {QStringLiteral("Status"), QStringLiteral("1")}},
-                error))
-      return false;
   }
   return true;
 }
