@@ -1,0 +1,190 @@
+// The module windows offscreen: the bulk deposit window over a CSV with a bad line, a holiday and
+// an existing file; the history viewer's refused accounts, exports and PDF; branch registration's
+// checks and its writes that keep every other byte of the settings files.
+#include "branch_window.h"
+#include "cp949.h"
+#include "history_window.h"
+#include "prepare_window.h"
+#include "recording_message_boxes.h"
+#include "tables.h"
+#include "temp_station.h"
+
+#include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using Kind = RecordingMessageBoxes::Kind;
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+
+namespace {
+
+template <typename T>
+T* Control(QWidget& window, const char* name) {
+  T* control = window.findChild<T*>(QString::fromLatin1(name));
+  if (!control) throw std::runtime_error(name);
+  return control;
+}
+
+class ModuleWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    st.writeConfigIni({{u"도람구분"_qs, u"1"_qs}});
+    db = st.createDatabase();
+    station::insertByColumn(db, station::Table::trade,
+                            {{u"trade_code"_qs, u"70"_qs}, {u"trade_name"_qs, u"급여입금"_qs}});
+    station::insertByColumn(db, station::Table::holyday,
+                            {{u"HolyDate"_qs, u"20261225"_qs}, {u"Content"_qs, u"성탄절"_qs}});
+  }
+  void TearDown() override { db = QSqlDatabase(); }
+
+  TempStation st;
+  QSqlDatabase db;
+  RecordingMessageBoxes boxes;
+};
+
+TEST_F(ModuleWindows, BulkDepositFromCsvWithABadLineAHolidayAndAnExistingFile) {
+  modules::TransferPrepareWindow w(st.root(), db, station::Direction::Deposit, boxes);
+  auto* codes = Control<QComboBox>(w, "ComboBox1");
+  ASSERT_EQ(codes->count(), 3);  // the deposit side's codes only, named from table trade
+  EXPECT_EQ(codes->itemText(1), u"70 급여입금"_qs);
+  EXPECT_EQ(codes->itemText(0), u"91"_qs);
+  codes->setCurrentIndex(1);
+  Control<QLineEdit>(w, "Edit1")->setText(u"1000001"_qs);
+  Control<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 12, 25));
+  st.writeCp949(u"a.csv"_qs, u"계좌번호,금액\n110200300001,1000\n110200300002,0\n"_qs);
+  w.ask_import_path = [&] { return st.path(u"a.csv"_qs); };
+  Control<QPushButton>(w, "BitBtn1")->click();
+
+  auto* grid = Control<QTableWidget>(w, "StringGrid1");
+  ASSERT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(grid->item(1, 0)->text(), u"3"_qs);
+  EXPECT_EQ(grid->item(1, 3)->text(), u"금액: 금액은 0보다 커야 합니다."_qs);
+  Control<QPushButton>(w, "BitBtn5")->click();
+  EXPECT_EQ(boxes.texts(), QStringList{u"오류가 있는 행이 1건 있습니다. 고친 후 저장하십시오."_qs});
+  EXPECT_FALSE(QFile::exists(st.path(u"send/202612/25/1000001.dat"_qs)));
+
+  grid->item(1, 2)->setText(u"2500"_qs);  // the clerk corrects the amount in the grid
+  EXPECT_EQ(grid->item(1, 3)->text(), QString());
+  EXPECT_EQ(Control<QLabel>(w, "Panel1")->text(), u"건수 2   합계금액 3,500원   오류 0건"_qs);
+  boxes.boxes.clear();
+  boxes.answers = {false};
+  Control<QPushButton>(w, "BitBtn5")->click();
+  EXPECT_EQ(boxes.texts(),
+            QStringList{
+                u"2026-12-25 일자는 휴일(성탄절)입니다.\n그래도 이체파일을 작성하시겠습니까?"_qs});
+  EXPECT_FALSE(QFile::exists(st.path(u"send/202612/25/1000001.dat"_qs)));
+
+  boxes.boxes.clear();
+  boxes.answers = {true};
+  Control<QPushButton>(w, "BitBtn5")->click();
+  ASSERT_EQ(boxes.boxes.size(), 2);
+  EXPECT_EQ(boxes.boxes[1].kind, Kind::Information);
+  EXPECT_TRUE(QFile::exists(st.path(u"send/202612/25/1000001.dat"_qs)));
+
+  // Saving again meets the waiting file: the question names its state, No keeps it.
+  boxes.boxes.clear();
+  boxes.answers = {true, false};
+  grid->item(0, 2)->setText(u"9000"_qs);
+  Control<QPushButton>(w, "BitBtn5")->click();
+  ASSERT_EQ(boxes.boxes.size(), 2);
+  EXPECT_TRUE(boxes.boxes[1].text.contains(u"상태: 송신대기"_qs))
+      << boxes.boxes[1].text.toStdString();
+  EXPECT_TRUE(st.readBytes(u"send/202612/25/1000001.dat"_qs).contains("000000001000"));
+}
+
+TEST_F(ModuleWindows, HistoryViewerMarksRefusedAccountsAndExports) {
+  modules::TransferPrepareWindow prepare(st.root(), db, station::Direction::Withdrawal, boxes);
+  Control<QLineEdit>(prepare, "Edit1")->setText(u"2000001"_qs);
+  Control<QDateEdit>(prepare, "DateTimePicker1")->setDate(QDate(2026, 12, 16));
+  st.writeCp949(u"b.csv"_qs, u"110200300001,1000\n110200300007,700\n110200300003,300\n"_qs);
+  prepare.ImportAccountsFile(st.path(u"b.csv"_qs));
+  ASSERT_TRUE(prepare.SaveTransferFile());
+  // The bank's results as the import books them.
+  station::updateWhere(db, station::Table::kouthistory, {{u"Status"_qs, u"2"_qs}}, {});
+  station::updateWhere(db, station::Table::kelmarout,
+                       {{u"Send_recv"_qs, u"2"_qs}, {u"result_code"_qs, u"00"_qs}}, {});
+  station::updateWhere(db, station::Table::kelmarout, {{u"result_code"_qs, u"07"_qs}},
+                       {{u"Temp_account"_qs, u"110200300007    "_qs}});
+
+  modules::TransferHistoryWindow w(db, boxes);
+  w.SetRange(QDate(2026, 12, 1), QDate(2026, 12, 31), 2);
+  w.LoadTransfers();
+  auto* list = Control<QTableWidget>(w, "StringGrid1");
+  ASSERT_EQ(list->rowCount(), 1);
+  EXPECT_EQ(list->item(0, 5)->text(), u"결과수신"_qs);
+  EXPECT_EQ(list->item(0, 8)->text(), u"2"_qs);
+  EXPECT_EQ(list->item(0, 9)->text(), u"1,300"_qs);
+  EXPECT_EQ(list->item(0, 10)->text(), u"1"_qs);
+  EXPECT_EQ(list->item(0, 11)->text(), u"700"_qs);
+  w.OpenTransfer(0);
+  auto* accounts = Control<QTableWidget>(w, "StringGrid2");
+  ASSERT_EQ(accounts->rowCount(), 3);
+  EXPECT_EQ(accounts->item(1, 5)->text(), u"불능"_qs);
+  EXPECT_EQ(accounts->item(1, 4)->text(), u"07"_qs);
+  EXPECT_EQ(accounts->item(1, 1)->foreground().color(), QColor(200, 0, 0));
+  EXPECT_NE(accounts->item(0, 1)->foreground().color(), QColor(200, 0, 0));
+
+  QString target;
+  w.ask_save_path = [&](const QString&) { return target; };
+  target = st.path(u"list"_qs);
+  w.Export(w.ListTable(), false);
+  const QString csv = station::cp949::decode(st.readBytes(u"list.csv"_qs));
+  EXPECT_TRUE(csv.startsWith(u"구분,이체일자,업무구분,업무명,기관코드,상태,의뢰건수"_qs));
+  EXPECT_TRUE(
+      csv.contains(u"출금,2026-12-16,92,,2000001,결과수신,3,\"2,000\",2,\"1,300\",1,700\r\n"_qs))
+      << csv.toStdString();
+  target = st.path(u"accounts.xlsx"_qs);
+  w.Export(w.AccountsTable(), true);
+  EXPECT_TRUE(st.readBytes(u"accounts.xlsx"_qs).startsWith("PK"));
+  target = st.path(u"accounts.pdf"_qs);
+  w.PrintToPdf();
+  EXPECT_TRUE(st.readBytes(u"accounts.pdf"_qs).startsWith("%PDF"));
+  target.clear();  // cancelled: nothing written, nothing said
+  const qsizetype said = boxes.boxes.size();
+  w.Export(w.ListTable(), true);
+  EXPECT_EQ(boxes.boxes.size(), said);
+}
+
+TEST_F(ModuleWindows, BranchRegistrationChecksFieldsAndKeepsEveryOtherByte) {
+  const QByteArray config = station::cp949::encode(
+      u"; 지점 설정\r\n[지점]\r\nPassword=4719\r\nVOREL_CODE=OLD1\r\n\r\n[기타]\r\nx=1\r\n"_qs);
+  st.writeBytes(u"config.ini"_qs, config);
+  st.writeBytes(u"com_cfg.ini"_qs, "[TCP/IP]\r\nIp Address=10.0.0.1\r\nPort No=7000\r\n");
+  modules::TBranchFrm w(st.root(), boxes);
+  EXPECT_EQ(Control<QLineEdit>(w, "Edit1")->text(), u"OLD1"_qs);
+  Control<QLineEdit>(w, "Edit1")->setText(u"AB12"_qs);
+  Control<QLineEdit>(w, "Edit2")->setText(u"pass1234"_qs);
+  Control<QLineEdit>(w, "Edit3")->setText(u"0880"_qs);
+  Control<QComboBox>(w, "ComboBox1")->setCurrentIndex(1);
+  Control<QLineEdit>(w, "Edit4")->setText(u"127.0.0.1"_qs);
+
+  const std::pair<const char*, const char*> bad[] = {
+      {"Edit5", "70000"}, {"Edit5", "12a"}, {"Edit4", "127.0.1"}, {"Edit3", "88"}, {"Edit1", "A1"}};
+  for (const auto& [edit, value] : bad) {
+    Control<QLineEdit>(w, "Edit5")->setText(u"29998"_qs);
+    Control<QLineEdit>(w, "Edit4")->setText(u"127.0.0.1"_qs);
+    Control<QLineEdit>(w, "Edit3")->setText(u"0880"_qs);
+    Control<QLineEdit>(w, "Edit1")->setText(u"AB12"_qs);
+    Control<QLineEdit>(w, edit)->setText(QString::fromLatin1(value));
+    boxes.boxes.clear();
+    EXPECT_FALSE(w.SaveSettings()) << edit << " " << value;
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].kind, Kind::Warning);
+    EXPECT_EQ(st.readBytes(u"config.ini"_qs), config);
+  }
+  Control<QLineEdit>(w, "Edit1")->setText(u"AB12"_qs);
+  ASSERT_TRUE(w.SaveSettings());
+  EXPECT_EQ(station::cp949::decode(st.readBytes(u"config.ini"_qs)),
+            u"; 지점 설정\r\n[지점]\r\nPassword=4719\r\nVOREL_CODE=AB12\r\nVOREL_PASS=pass1234\r\n"
+            u"은행코드=0880\r\n도람구분=0\r\n\r\n[기타]\r\nx=1\r\n"_qs);
+  EXPECT_EQ(st.readBytes(u"com_cfg.ini"_qs),
+            "[TCP/IP]\r\nIp Address=127.0.0.1\r\nPort No=29998\r\n");
+}
+
+}  // namespace
