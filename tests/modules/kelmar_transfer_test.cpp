@@ -1,0 +1,105 @@
+// kelmar-transfer as an administrator's script runs it: errors with line and field, nothing
+// written when any line is bad, and an exit status to act on.
+#include "cp949.h"
+#include "tables.h"
+#include "temp_station.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  QString out;
+  QString err;
+};
+
+ToolRun Tool(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(STATION_BUILD_DIR "/kelmar-transfer"), args);
+  if (!p.waitForFinished(30000)) return {};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+class KelmarTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    st.writeConfigIni({{u"도람구분"_qs, u"0"_qs}});
+    db = st.createDatabase();
+  }
+  void TearDown() override { db = QSqlDatabase(); }
+
+  QStringList prepare(const QString& csv, const QString& date = u"20261216"_qs) {
+    return {u"prepare"_qs,       st.path(),      u"--direction"_qs,  u"withdrawal"_qs,
+            u"--institution"_qs, u"20000010"_qs, u"--trade-code"_qs, u"01"_qs,
+            u"--date"_qs,        date,           st.path(csv)};
+  }
+
+  TempStation st;
+  QSqlDatabase db;
+};
+
+TEST_F(KelmarTransfer, BadLinesAreListedAndNothingIsWritten) {
+  st.writeCp949(u"bad.csv"_qs, u"계좌번호,금액\n110200300001,1000\n110200300002,abc\n1102,5\n"_qs);
+  const ToolRun r = Tool(prepare(u"bad.csv"_qs));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(
+      r.err.contains(st.path(u"bad.csv"_qs) + u": 3행 금액: 금액은 숫자만 입력하십시오."_qs))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u": 4행 계좌번호: 계좌번호는 6~15자리입니다."_qs))
+      << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(st.path(u"send/202612/16/20000010.dat"_qs)));
+  QSqlQuery q(db);
+  ASSERT_TRUE(q.exec(u"SELECT COUNT(*) FROM kelmarout"_qs) && q.next());
+  EXPECT_EQ(q.value(0).toInt(), 0);
+}
+
+TEST_F(KelmarTransfer, PrepareWarnsOfAHolidayRefusesToReplaceAndReports) {
+  st.writeCp949(u"good.csv"_qs, u"110200300001,1000\n110200300002,2000\n"_qs);
+  ToolRun r = Tool(prepare(u"good.csv"_qs, u"20261220"_qs));
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(u"경고: 2026-12-20 일자는 일요일입니다."_qs));
+  EXPECT_TRUE(r.out.contains(u"2건 3,000원"_qs)) << r.out.toStdString();
+  EXPECT_TRUE(st.readBytes(u"send/202612/20/20000010.dat"_qs).startsWith("H0020000010  261220"));
+
+  r = Tool(prepare(u"good.csv"_qs, u"20261220"_qs));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.contains(u"상태: 송신대기"_qs)) << r.err.toStdString();
+  r = Tool(prepare(u"good.csv"_qs, u"20261220"_qs) << u"--replace"_qs);
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+
+  r = Tool({u"report"_qs, st.path(), u"--from"_qs, u"20261201"_qs, u"--to"_qs, u"20261231"_qs,
+            u"--csv"_qs, st.path(u"report.csv"_qs)});
+  EXPECT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(u"출금\t2026-12-20\t01\t\t20000010\t송신대기\t2\t3,000"_qs))
+      << r.out.toStdString();
+  EXPECT_TRUE(station::cp949::decode(st.readBytes(u"report.csv"_qs)).contains(u"20000010"_qs));
+}
+
+TEST_F(KelmarTransfer, UsageAndStationFaultsHaveTheirOwnStatus) {
+  st.writeCp949(u"good.csv"_qs, u"110200300001,1000\n"_qs);
+  EXPECT_EQ(Tool({u"send"_qs, st.path()}).status, 2);
+  QStringList args = prepare(u"good.csv"_qs);
+  args[3] = u"sideways"_qs;
+  EXPECT_EQ(Tool(args).status, 2);
+  EXPECT_EQ(
+      Tool({u"report"_qs, st.path(), u"--from"_qs, u"2026-12-01"_qs, u"--to"_qs, u"20261231"_qs})
+          .status,
+      2);
+  args = prepare(u"good.csv"_qs);
+  args[7] = u"91"_qs;  // a deposit code for a withdrawal
+  const ToolRun wrong_code = Tool(args);
+  EXPECT_EQ(wrong_code.status, 1);
+  EXPECT_TRUE(wrong_code.err.contains(u"출금 업무가 아닙니다"_qs)) << wrong_code.err.toStdString();
+  QFile::remove(st.path(u"db/kelmarfb.db"_qs));
+  EXPECT_EQ(Tool(prepare(u"good.csv"_qs)).status, 3);
+}
+
+}  // namespace
