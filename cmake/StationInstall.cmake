@@ -1,7 +1,7 @@
 # `cmake --install` lays out a station folder: the programs, the cipher library, the schema tool
 # and the VAN host simulator side by side, as the programs expect them in their install root.
 # CPack turns that folder into a Debian package below /opt/kelmarfb.
-foreach(target kelmarfb vanlink kelmar-initdb kelmar-keygen vanhost)
+foreach(target kelmarfb vanlink kelmar-station kelmar-initdb kelmar-keygen vanhost)
   if(TARGET ${target})
     install(TARGETS ${target} RUNTIME DESTINATION .)
   endif()

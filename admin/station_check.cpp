@@ -1,0 +1,320 @@
+#include "station_check.h"
+
+#include "cp949.h"
+#include "database.h"
+#include "file_modes.h"
+#include "ini_file.h"
+#include "settings_encoding.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <sys/stat.h>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QStorageInfo>
+#include <QTcpSocket>
+
+namespace admin {
+namespace {
+
+constexpr char kConnection[] = "kelmar-station-check";
+
+QString itemName(CheckItem item) {
+  switch (item) {
+    case CheckItem::ConfigIni:
+      return QStringLiteral("config.ini");
+    case CheckItem::ConfigKeys:
+      return QStringLiteral("config.ini 키");
+    case CheckItem::LoginPassword:
+      return QStringLiteral("로그인 암호");
+    case CheckItem::ComCfgIni:
+      return QStringLiteral("com_cfg.ini");
+    case CheckItem::ComCfgKeys:
+      return QStringLiteral("com_cfg.ini 키");
+    case CheckItem::Database:
+      return QStringLiteral("데이터베이스");
+    case CheckItem::Tables:
+      return QStringLiteral("테이블");
+    case CheckItem::Cipher:
+      return QStringLiteral("암호 라이브러리");
+    case CheckItem::ProgramFolder:
+      return QStringLiteral("프로그램 폴더");
+    case CheckItem::VanHost:
+      return QStringLiteral("VAN 호스트");
+    case CheckItem::StationModes:
+      return QStringLiteral("지점 폴더 권한");
+    case CheckItem::DiskSpace:
+      return QStringLiteral("디스크 공간");
+  }
+  return QString();
+}
+
+struct stat statOf(const QString& path, bool* exists) {
+  struct stat info {};
+  *exists = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+  return info;
+}
+
+class Checker {
+ public:
+  Checker(const station::StationRoot& root, const CheckOptions& options)
+      : root_(root), options_(options), group_(station::GroupId(options.group)) {}
+
+  QList<CheckLine> run() {
+    const auto config = settingsFile(CheckItem::ConfigIni, root_.configIni());
+    if (config) {
+      keys(CheckItem::ConfigKeys, *config, QStringLiteral("지점"),
+           {QStringLiteral("VOREL_CODE"), QStringLiteral("VOREL_PASS"), QStringLiteral("은행코드"),
+            QStringLiteral("도람구분")});
+      loginPassword(*config);
+    }
+    const auto comCfg = settingsFile(CheckItem::ComCfgIni, root_.comCfgIni());
+    if (comCfg)
+      keys(CheckItem::ComCfgKeys, *comCfg, QStringLiteral("TCP/IP"),
+           {QStringLiteral("Ip Address"), QStringLiteral("Port No")});
+    database();
+    cipher();
+    programFolder();
+    if (comCfg) vanHost(*comCfg);
+    stationModes();
+    diskSpace();
+    return lines_;
+  }
+
+ private:
+  void add(CheckItem item, bool ok, const QString& text) { lines_.append({item, ok, text}); }
+
+  std::optional<station::IniFile> settingsFile(CheckItem item, const QString& path) {
+    QFile file(path);
+    if (!file.exists()) {
+      add(item, false,
+          QStringLiteral("%1 파일이 없습니다. kelmar-station init으로 만드십시오.").arg(path));
+      return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+      add(item, false,
+          QStringLiteral("%1 파일을 읽을 수 없습니다 (%2). 권한을 확인하십시오.")
+              .arg(path, file.errorString()));
+      return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (IsUtf8Settings(bytes)) {
+      add(item, false,
+          QStringLiteral("%1 파일이 UTF-8로 저장되어 있습니다. CP949(EUC-KR)로 다시 "
+                         "저장하십시오 (iconv -f UTF-8 -t CP949).")
+              .arg(path));
+      return std::nullopt;
+    }
+    add(item, true, QStringLiteral("%1 (CP949)").arg(path));
+    return station::IniFile(bytes);
+  }
+
+  void keys(CheckItem item, const station::IniFile& ini, const QString& section,
+            const QStringList& names) {
+    QStringList missing;
+    for (const QString& name : names) {
+      const auto value = ini.value(station::cp949::encode(section), station::cp949::encode(name));
+      if (!value || value->isEmpty()) missing << name;
+    }
+    if (item == CheckItem::ComCfgKeys && missing.isEmpty()) {
+      const int port = ini.value("TCP/IP", "Port No").value_or(QByteArray()).toInt();
+      if (port < 1 || port > 65535) missing << QStringLiteral("Port No (1-65535)");
+    }
+    if (missing.isEmpty())
+      add(item, true, QStringLiteral("[%1] %2").arg(section, names.join(QStringLiteral(", "))));
+    else
+      add(item, false,
+          QStringLiteral("[%1] 섹션에 %2 값이 없습니다.")
+              .arg(section, missing.join(QStringLiteral(", "))));
+  }
+
+  void loginPassword(const station::IniFile& ini) {
+    const auto value = ini.value(station::cp949::encode(u"지점"), "Password");
+    if (!value || value->isEmpty())
+      add(CheckItem::LoginPassword, false,
+          QStringLiteral(
+              "지점의 로그인 암호가 없어 공장 출고 암호로 열립니다. kelmarfb의 비밀번호변경으로 "
+              "바꾸거나 kelmar-station init --overwrite --login-password로 정하십시오."));
+    else if (!value->startsWith("pbkdf2-sha256$"))
+      add(CheckItem::LoginPassword, false,
+          QStringLiteral("로그인 암호가 평문으로 저장되어 있습니다. kelmarfb의 비밀번호변경으로 "
+                         "다시 정하십시오."));
+    else
+      add(CheckItem::LoginPassword, true, QStringLiteral("해시로 저장됨"));
+  }
+
+  void database() {
+    const station::DatabaseAlias alias = station::ResolveAlias(root_);
+    QString why;
+    QStringList missing;
+    bool open = false;
+    {
+      auto db = station::OpenStationDatabase(root_, QString::fromLatin1(kConnection), &why);
+      if (db) {
+        open = true;
+        QStringList present;
+        for (const QString& table : db->tables()) present << table.section(u'.', -1).toLower();
+        for (const QString& table : station::StationSchemaTables())
+          if (!present.contains(table)) missing << table;
+        db->close();
+      }
+    }
+    QSqlDatabase::removeDatabase(QString::fromLatin1(kConnection));
+    if (!open) {
+      add(CheckItem::Database, false,
+          QStringLiteral("%1 에 연결할 수 없습니다: %2. database.ini와 서버를 확인하거나 "
+                         "kelmar-station init으로 만드십시오.")
+              .arg(alias.database, why));
+      return;
+    }
+    add(CheckItem::Database, true, QStringLiteral("%1 (%2)").arg(alias.database, alias.driver));
+    if (missing.isEmpty())
+      add(CheckItem::Tables, true,
+          QStringLiteral("%1개 테이블").arg(station::StationSchemaTables().size()));
+    else
+      add(CheckItem::Tables, false,
+          QStringLiteral("테이블이 없습니다: %1. kelmar-initdb %2 로 만드십시오.")
+              .arg(missing.join(QStringLiteral(", ")), root_.path()));
+  }
+
+  void cipher() {
+    const QString library = root_.programFile(QStringLiteral("libVRRsaSeed.so"));
+    const QString key = root_.programFile(QStringLiteral("vanhost.pub.pem"));
+    if (!QFileInfo::exists(library)) {
+      add(CheckItem::Cipher, false,
+          QStringLiteral("%1 파일이 없습니다. 패키지를 다시 설치하십시오.").arg(library));
+      return;
+    }
+    QFile pem(key);
+    if (!pem.open(QIODevice::ReadOnly)) {
+      add(CheckItem::Cipher, false,
+          QStringLiteral("VAN 호스트의 공개키 %1 이(가) 없습니다. VAN 사업자에게 받은 공개키를 "
+                         "암호 라이브러리 옆에 두십시오.")
+              .arg(key));
+      return;
+    }
+    const QByteArray bytes = pem.readAll();
+    BIO* bio = BIO_new_mem_buf(bytes.constData(), static_cast<int>(bytes.size()));
+    EVP_PKEY* parsed = bio ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
+    const bool rsa = parsed && EVP_PKEY_is_a(parsed, "RSA");
+    EVP_PKEY_free(parsed);
+    BIO_free(bio);
+    if (!rsa)
+      add(CheckItem::Cipher, false, QStringLiteral("%1 은(는) RSA 공개키가 아닙니다.").arg(key));
+    else
+      add(CheckItem::Cipher, true, QStringLiteral("%1, %2").arg(library, key));
+  }
+
+  // Libraries are loaded from the program folder: anyone who may write there may run code as the
+  // clerk.
+  void programFolder() {
+    QStringList writable;
+    const auto look = [&](const QString& path) {
+      bool exists = false;
+      const struct stat info = statOf(path, &exists);
+      if (exists && (info.st_mode & (S_IWGRP | S_IWOTH))) writable << path;
+    };
+    look(root_.programPath());
+    QDirIterator files(root_.programPath(), QDir::Files | QDir::System);
+    while (files.hasNext()) look(files.next());
+    if (writable.isEmpty())
+      add(CheckItem::ProgramFolder, true, root_.programPath());
+    else
+      add(CheckItem::ProgramFolder, false,
+          QStringLiteral("그룹이나 다른 사용자가 쓸 수 있습니다: %1. chmod go-w 하십시오.")
+              .arg(writable.mid(0, 3).join(QStringLiteral(", "))));
+  }
+
+  void vanHost(const station::IniFile& comCfg) {
+    const QString host =
+        QString::fromLatin1(comCfg.value("TCP/IP", "Ip Address").value_or(QByteArray()));
+    const int port = comCfg.value("TCP/IP", "Port No").value_or(QByteArray()).toInt();
+    if (host.isEmpty() || port < 1 || port > 65535) {
+      add(CheckItem::VanHost, false,
+          QStringLiteral("com_cfg.ini에 주소가 없어 확인하지 못했습니다."));
+      return;
+    }
+    QTcpSocket socket;
+    socket.connectToHost(host, static_cast<quint16>(port));
+    if (socket.waitForConnected(options_.hostTimeoutMs)) {
+      socket.disconnectFromHost();
+      add(CheckItem::VanHost, true, QStringLiteral("%1:%2 연결됨").arg(host).arg(port));
+    } else {
+      add(CheckItem::VanHost, false,
+          QStringLiteral("%1:%2 에 연결할 수 없습니다 (%3). com_cfg.ini의 주소와 네트워크를 "
+                         "확인하십시오.")
+              .arg(host)
+              .arg(port)
+              .arg(socket.errorString()));
+    }
+  }
+
+  // Settings, the database, logs and received files hold passwords and account data: nothing in
+  // the station folder is for other users, and the clerks' group must be able to work in it.
+  void stationModes() {
+    QStringList open, closed;
+    const auto look = [&](const QString& path) {
+      bool exists = false;
+      const struct stat info = statOf(path, &exists);
+      if (!exists || S_ISLNK(info.st_mode)) return;
+      if (info.st_mode & S_IRWXO) open << path;
+      if (!group_) return;
+      const mode_t need = S_ISDIR(info.st_mode) ? (S_ISGID | S_IRWXG) : (S_IRGRP | S_IWGRP);
+      if (info.st_gid != *group_ || (info.st_mode & need) != need) closed << path;
+    };
+    look(root_.path());
+    QDirIterator all(root_.path(),
+                     QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext()) look(all.next());
+    const auto some = [](const QStringList& paths) {
+      return paths.mid(0, 3).join(QStringLiteral(", ")) +
+             (paths.size() > 3 ? QStringLiteral(" 외 %1개").arg(paths.size() - 3) : QString());
+    };
+    if (!open.isEmpty())
+      add(CheckItem::StationModes, false,
+          QStringLiteral("다른 사용자가 읽을 수 있습니다: %1. chmod -R o-rwx %2 하십시오.")
+              .arg(some(open), root_.path()));
+    if (!closed.isEmpty())
+      add(CheckItem::StationModes, false,
+          QStringLiteral("%1 그룹이 쓸 수 없습니다: %2. chgrp -R %1 %3; 폴더는 chmod 2770, 파일은 "
+                         "chmod 0660 하십시오.")
+              .arg(options_.group, some(closed), root_.path()));
+    if (open.isEmpty() && closed.isEmpty())
+      add(CheckItem::StationModes, true,
+          group_ ? QStringLiteral("폴더 2770, 파일 0660, 그룹 %1").arg(options_.group)
+                 : QStringLiteral("다른 사용자에게 닫혀 있음"));
+  }
+
+  void diskSpace() {
+    const QStorageInfo storage(root_.path());
+    const qint64 free = storage.bytesAvailable();
+    const QString amount = QStringLiteral("%1 MB").arg(free / (1024 * 1024));
+    if (free >= options_.minimumFreeBytes)
+      add(CheckItem::DiskSpace, true, QStringLiteral("%1 남음").arg(amount));
+    else
+      add(CheckItem::DiskSpace, false,
+          QStringLiteral("%1 만 남았습니다. 지난 자료를 지우거나 디스크를 늘리십시오.")
+              .arg(amount));
+  }
+
+  const station::StationRoot& root_;
+  const CheckOptions& options_;
+  std::optional<gid_t> group_;
+  QList<CheckLine> lines_;
+};
+
+}  // namespace
+
+QList<CheckLine> CheckStation(const station::StationRoot& root, const CheckOptions& options) {
+  return Checker(root, options).run();
+}
+
+QString FormatCheckLine(const CheckLine& line) {
+  return (line.ok ? QStringLiteral("OK   ") : QStringLiteral("오류 ")) + itemName(line.item) +
+         QStringLiteral(": ") + line.text;
+}
+
+}  // namespace admin

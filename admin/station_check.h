@@ -1,0 +1,45 @@
+#pragma once
+
+#include "station_root.h"
+
+#include <QList>
+#include <QString>
+
+// What `kelmar-station check` looks at, one line each: settings readable and in CP949 with every
+// key, the database reachable with every table, the cipher library with the VAN host's public key
+// beside it, the VAN host reachable, modes of the station and program folders, free disk space.
+namespace admin {
+
+enum class CheckItem {
+  ConfigIni,
+  ConfigKeys,
+  LoginPassword,
+  ComCfgIni,
+  ComCfgKeys,
+  Database,
+  Tables,
+  Cipher,
+  ProgramFolder,
+  VanHost,
+  StationModes,
+  DiskSpace,
+};
+
+struct CheckLine {
+  CheckItem item;
+  bool ok;
+  QString text;  // what was found, or what to do
+};
+
+struct CheckOptions {
+  int hostTimeoutMs = 5000;
+  qint64 minimumFreeBytes = 200LL * 1024 * 1024;
+  QString group = QStringLiteral("kelmarfb");
+};
+
+QList<CheckLine> CheckStation(const station::StationRoot& root, const CheckOptions& options = {});
+
+// "OK   config.ini: ..." or "오류 config.ini: ..."
+QString FormatCheckLine(const CheckLine& line);
+
+}  // namespace admin

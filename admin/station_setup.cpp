@@ -1,0 +1,179 @@
+#include "station_setup.h"
+
+#include "cp949.h"
+#include "database.h"
+#include "database_url.h"
+#include "login_password.h"
+#include "station_root.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlDatabase>
+
+namespace admin {
+namespace {
+
+constexpr char kConnection[] = "kelmar-station-init";
+
+// Folders every station has; the programs make the month and day folders below them.
+const char* const kFolders[] = {"send", "recv", "temp", "log"};
+
+// Names of the files that make a folder a station; init leaves them alone unless told.
+const char* const kStationFiles[] = {"config.ini", "com_cfg.ini", "database.ini", "db/kelmarfb.db"};
+
+// A settings value must come back as written: CP949 can hold it, it fits on one line and the
+// reader drops no blanks around it.
+std::optional<QString> badValue(const QString& option, const QString& value) {
+  if (value.isEmpty()) return QStringLiteral("%1 값이 비어 있습니다.").arg(option);
+  if (value != value.trimmed() || value.contains(u'\r') || value.contains(u'\n') ||
+      value.contains(QChar(0)))
+    return QStringLiteral("%1 값에 줄바꿈이나 앞뒤 공백이 있으면 안 됩니다.").arg(option);
+  if (station::cp949::decode(station::cp949::encode(value)) != value)
+    return QStringLiteral("%1 값에 CP949로 쓸 수 없는 글자가 있습니다.").arg(option);
+  return std::nullopt;
+}
+
+std::optional<QString> badSetup(const StationSetup& s) {
+  if (s.folder.isEmpty()) return QStringLiteral("지점 폴더를 주어야 합니다.");
+  const std::pair<const char*, const QString*> values[] = {{"--van-code", &s.vanCode},
+                                                           {"--van-password", &s.vanPassword},
+                                                           {"--bank-code", &s.bankCode},
+                                                           {"--host", &s.host}};
+  for (const auto& [option, value] : values)
+    if (auto why = badValue(QString::fromLatin1(option), *value)) return why;
+  if (s.loginPassword)
+    if (auto why = badValue(QStringLiteral("--login-password"), *s.loginPassword)) return why;
+  if (s.firmKind != u"0" && s.firmKind != u"1")
+    return QStringLiteral("--firm-kind 값은 0 또는 1입니다.");
+  if (s.port < 1 || s.port > 65535) return QStringLiteral("--port 값은 1에서 65535 사이입니다.");
+  return std::nullopt;
+}
+
+QByteArray iniFile(const QString& section, const QList<std::pair<QString, QString>>& keys) {
+  QString text = u'[' + section + QStringLiteral("]\r\n");
+  for (const auto& [key, value] : keys) text += key + u'=' + value + QStringLiteral("\r\n");
+  return station::cp949::encode(text);
+}
+
+class Layout {
+ public:
+  Layout(const StationSetup& setup, QStringList* done, QString* error)
+      : setup_(setup),
+        root_(setup.folder),
+        group_(station::GroupId(setup.group)),
+        done_(done),
+        error_(error) {}
+
+  bool folder(const QString& path) {
+    if (!QDir().mkpath(path)) return fail(QStringLiteral("폴더를 만들 수 없습니다: %1").arg(path));
+    return mode(path);
+  }
+
+  bool file(const QString& name, const QByteArray& content) {
+    const QString path = root_.file(name);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+      return fail(QStringLiteral("%1 파일을 쓸 수 없습니다: %2").arg(path, out.errorString()));
+    return mode(path);
+  }
+
+  bool mode(const QString& path) {
+    QString why;
+    if (!station::ApplyStationMode(path, group_, &why))
+      return fail(QStringLiteral("권한을 정할 수 없습니다: %1").arg(why));
+    *done_ << path;
+    return true;
+  }
+
+  bool database() {
+    const bool sqlite = station::ResolveAlias(root_).driver == u"QSQLITE";
+    const QString file = root_.defaultDatabaseFile();
+    if (sqlite) {
+      // Made before SQLite opens it, so its journal files take the station's mode from it.
+      if (!folder(QFileInfo(file).absolutePath())) return false;
+      QFile create(file);
+      if (!create.open(QIODevice::Append))
+        return fail(QStringLiteral("%1 파일을 만들 수 없습니다.").arg(file));
+      create.close();
+      if (!mode(file)) return false;
+    }
+    QString why;
+    bool ok = false;
+    {
+      auto db = station::OpenStationDatabase(root_, QString::fromLatin1(kConnection), &why,
+                                             station::OpenMode::CreateFile);
+      ok = db && station::CreateStationSchema(*db, &why);
+      if (db) db->close();
+    }
+    QSqlDatabase::removeDatabase(QString::fromLatin1(kConnection));
+    if (!ok) return fail(QStringLiteral("데이터베이스를 준비할 수 없습니다: %1").arg(why));
+    if (!sqlite) *done_ << station::ResolveAlias(root_).database + QStringLiteral(" (PostgreSQL)");
+    return true;
+  }
+
+  bool fail(const QString& why) {
+    *error_ = why;
+    return false;
+  }
+
+  const StationSetup& setup_;
+  station::StationRoot root_;
+  std::optional<gid_t> group_;
+  QStringList* done_;
+  QString* error_;
+};
+
+}  // namespace
+
+bool InitStation(const StationSetup& setup, QStringList* done, QString* error) {
+  if (auto why = badSetup(setup)) {
+    *error = *why;
+    return false;
+  }
+  std::optional<QByteArray> databaseIni;
+  if (!setup.databaseUrl.isEmpty()) {
+    databaseIni = DatabaseIniFromUrl(setup.databaseUrl, error);
+    if (!databaseIni) return false;
+  }
+  const station::StationRoot root(setup.folder);
+  if (!setup.overwrite) {
+    for (const char* name : kStationFiles) {
+      if (QFileInfo::exists(root.file(QString::fromLatin1(name)))) {
+        *error = QStringLiteral(
+                     "이미 지점이 있는 폴더입니다 (%1). 설정을 새로 쓰려면 --overwrite를 "
+                     "주십시오; 데이터베이스의 자료는 그대로 남습니다.")
+                     .arg(root.file(QString::fromLatin1(name)));
+        return false;
+      }
+    }
+  }
+
+  Layout layout(setup, done, error);
+  if (!layout.folder(root.path())) return false;
+  for (const char* name : kFolders)
+    if (!layout.folder(root.file(QString::fromLatin1(name)))) return false;
+
+  QList<std::pair<QString, QString>> branch{{QStringLiteral("VOREL_CODE"), setup.vanCode},
+                                            {QStringLiteral("VOREL_PASS"), setup.vanPassword},
+                                            {QStringLiteral("은행코드"), setup.bankCode},
+                                            {QStringLiteral("도람구분"), setup.firmKind}};
+  if (setup.loginPassword)
+    branch.append({QStringLiteral("Password"), shell::HashLoginPassword(*setup.loginPassword)});
+  if (!layout.file(QStringLiteral("config.ini"), iniFile(QStringLiteral("지점"), branch)) ||
+      !layout.file(QStringLiteral("com_cfg.ini"),
+                   iniFile(QStringLiteral("TCP/IP"),
+                           {{QStringLiteral("Ip Address"), setup.host},
+                            {QStringLiteral("Port No"), QString::number(setup.port)}})))
+    return false;
+  if (databaseIni) {
+    if (!layout.file(QStringLiteral("database.ini"), *databaseIni)) return false;
+  } else if (QFileInfo::exists(root.databaseIni()) && !QFile::remove(root.databaseIni())) {
+    *error = QStringLiteral("%1 파일을 지울 수 없습니다.").arg(root.databaseIni());
+    return false;
+  }
+  return layout.database();
+}
+
+}  // namespace admin

@@ -1,0 +1,172 @@
+#include "tool_arguments.h"
+
+#include <QMap>
+
+namespace admin {
+namespace {
+
+const QStringList kInitValueOptions{
+    QStringLiteral("--van-code"),       QStringLiteral("--van-password"),
+    QStringLiteral("--bank-code"),      QStringLiteral("--firm-kind"),
+    QStringLiteral("--host"),           QStringLiteral("--port"),
+    QStringLiteral("--login-password"), QStringLiteral("--database"),
+    QStringLiteral("--group")};
+const QStringList kRequired{QStringLiteral("--van-code"),  QStringLiteral("--van-password"),
+                            QStringLiteral("--bank-code"), QStringLiteral("--firm-kind"),
+                            QStringLiteral("--host"),      QStringLiteral("--port")};
+// Values that may come from standard input, in the order they are read.
+const QStringList kSecretOptions{QStringLiteral("--van-password"),
+                                 QStringLiteral("--login-password"), QStringLiteral("--database")};
+
+UsageError usage(const QString& why) {
+  return UsageError{why + QStringLiteral("\n'kelmar-station --help' 로 사용법을 보십시오.")};
+}
+
+struct Parsed {
+  QStringList positional;
+  QMap<QString, QString> values;
+  bool overwrite = false;
+};
+
+std::variant<Parsed, UsageError> split(const QStringList& arguments,
+                                       const QStringList& valueOptions, bool flags) {
+  Parsed parsed;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    QString argument = arguments[i];
+    if (!argument.startsWith(QStringLiteral("--"))) {
+      parsed.positional << argument;
+      continue;
+    }
+    if (flags && argument == u"--overwrite") {
+      parsed.overwrite = true;
+      continue;
+    }
+    QString value;
+    bool hasValue = false;
+    if (const qsizetype eq = argument.indexOf(u'='); eq > 0) {
+      value = argument.mid(eq + 1);
+      argument.truncate(eq);
+      hasValue = true;
+    }
+    if (!valueOptions.contains(argument))
+      return usage(QStringLiteral("알 수 없는 옵션입니다: %1").arg(argument));
+    if (parsed.values.contains(argument))
+      return usage(QStringLiteral("%1 옵션이 두 번 있습니다.").arg(argument));
+    if (!hasValue) {
+      if (i + 1 >= arguments.size())
+        return usage(QStringLiteral("%1 옵션의 값이 없습니다.").arg(argument));
+      value = arguments[++i];
+    }
+    parsed.values.insert(argument, value);
+  }
+  return parsed;
+}
+
+}  // namespace
+
+ToolCommand ParseToolArguments(const QStringList& arguments, QTextStream& input) {
+  if (arguments.isEmpty()) return usage(QStringLiteral("명령(init 또는 check)이 없습니다."));
+  if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")) ||
+      arguments[0] == u"help")
+    return HelpRequest{};
+  const QString command = arguments[0];
+  const QStringList rest = arguments.mid(1);
+
+  if (command == u"check") {
+    auto parsed = split(rest, {QStringLiteral("--group")}, false);
+    if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
+    const Parsed& p = std::get<Parsed>(parsed);
+    if (p.positional.size() != 1) return usage(QStringLiteral("지점 폴더 하나를 주십시오."));
+    return CheckCommand{p.positional[0],
+                        p.values.value(QStringLiteral("--group"), QStringLiteral("kelmarfb"))};
+  }
+  if (command != u"init") return usage(QStringLiteral("알 수 없는 명령입니다: %1").arg(command));
+
+  auto parsed = split(rest, kInitValueOptions, true);
+  if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
+  Parsed& p = std::get<Parsed>(parsed);
+  if (p.positional.size() != 1) return usage(QStringLiteral("지점 폴더 하나를 주십시오."));
+  for (const QString& option : kRequired)
+    if (!p.values.contains(option))
+      return usage(QStringLiteral("%1 옵션이 필요합니다.").arg(option));
+  for (const QString& option : kSecretOptions) {
+    if (p.values.value(option) != u"-") continue;
+    const QString line = input.readLine();
+    if (line.isNull())
+      return usage(QStringLiteral("%1 값을 표준 입력에서 읽을 수 없습니다.").arg(option));
+    p.values[option] = line;
+  }
+  bool numeric = false;
+  const int port = p.values.value(QStringLiteral("--port")).toInt(&numeric);
+  if (!numeric) return usage(QStringLiteral("--port 값은 숫자입니다."));
+
+  InitCommand init;
+  StationSetup& s = init.setup;
+  s.folder = p.positional[0];
+  s.vanCode = p.values.value(QStringLiteral("--van-code"));
+  s.vanPassword = p.values.value(QStringLiteral("--van-password"));
+  s.bankCode = p.values.value(QStringLiteral("--bank-code"));
+  s.firmKind = p.values.value(QStringLiteral("--firm-kind"));
+  s.host = p.values.value(QStringLiteral("--host"));
+  s.port = port;
+  if (p.values.contains(QStringLiteral("--login-password")))
+    s.loginPassword = p.values.value(QStringLiteral("--login-password"));
+  s.databaseUrl = p.values.value(QStringLiteral("--database"));
+  if (p.values.contains(QStringLiteral("--group")))
+    s.group = p.values.value(QStringLiteral("--group"));
+  s.overwrite = p.overwrite;
+  return init;
+}
+
+QString ToolHelpText() {
+  return QStringLiteral(
+      "kelmar-station: 지점 폴더를 만들고 점검하는 관리자 도구\n"
+      "\n"
+      "사용법:\n"
+      "  kelmar-station init 지점폴더 --van-code 코드 --van-password 암호 --bank-code 코드\n"
+      "                 --firm-kind 0|1 --host 호스트 --port 포트 [--login-password 암호]\n"
+      "                 [--database 주소] [--group 그룹] [--overwrite]\n"
+      "  kelmar-station check 지점폴더 [--group 그룹]\n"
+      "\n"
+      "init   새 지점 폴더를 만듭니다: send, recv, temp, log 폴더, CP949로 쓴 config.ini와\n"
+      "       com_cfg.ini, 해시로 저장한 로그인 암호, 모든 테이블이 있는 데이터베이스.\n"
+      "       데이터베이스는 기본이 SQLite(db/kelmarfb.db)이고, --database에\n"
+      "       postgresql://사용자:암호@호스트:포트/DB이름?sslmode=verify-full&sslrootcert=CA파일\n"
+      "       을 주면 database.ini를 쓰고 그 서버에 테이블을 만듭니다.\n"
+      "       폴더는 2770, 파일은 0660이며 그룹(기본 kelmarfb)이 있으면 그 그룹에 줍니다.\n"
+      "       이미 지점이 있는 폴더는 --overwrite 없이는 건드리지 않습니다(자료는 늘 남습니다).\n"
+      "       암호나 주소를 - 로 주면 표준 입력에서 한 줄씩 읽습니다\n"
+      "       (--van-password, --login-password, --database 순서).\n"
+      "check  지점 폴더를 점검하고 항목마다 OK 또는 할 일을 한 줄로 알립니다: 설정 파일(CP949,\n"
+      "       모든 키), 데이터베이스와 테이블, 암호 라이브러리 옆의 VAN 호스트 공개키, VAN 호스트\n"
+      "       연결, 폴더와 파일 권한, 디스크 공간. 모두 OK일 때만 종료 상태가 0입니다.\n"
+      "\n"
+      "종료 상태: 0 성공, 1 실패 또는 점검 오류, 2 잘못된 사용법\n"
+      "\n"
+      "kelmar-station: the administrator's tool that lays out and checks a station folder\n"
+      "\n"
+      "Usage:\n"
+      "  kelmar-station init STATION_FOLDER --van-code CODE --van-password PASSWORD\n"
+      "                 --bank-code CODE --firm-kind 0|1 --host HOST --port PORT\n"
+      "                 [--login-password PASSWORD] [--database URL] [--group NAME] [--overwrite]\n"
+      "  kelmar-station check STATION_FOLDER [--group NAME]\n"
+      "\n"
+      "init   lays out a new station: the send, recv, temp and log folders, config.ini and\n"
+      "       com_cfg.ini in CP949, the login password stored hashed, and the database with\n"
+      "       every table. The database is SQLite (db/kelmarfb.db) unless --database gives\n"
+      "       postgresql://USER:PASSWORD@HOST:PORT/DATABASE?sslmode=verify-full&sslrootcert=CA\n"
+      "       which writes database.ini and creates the tables on that server.\n"
+      "       Folders get 2770, files 0660, and the group (kelmarfb unless --group) when the\n"
+      "       system has it. An existing station is left alone unless --overwrite is given\n"
+      "       (its database rows are always kept).\n"
+      "       A password or URL given as - is read from standard input, one line each, in the\n"
+      "       order --van-password, --login-password, --database.\n"
+      "check  checks a station folder and prints a line for each item, OK or what to do:\n"
+      "       settings (CP949, every key), the database and its tables, the VAN host's public\n"
+      "       key beside the cipher library, the VAN host's address, folder and file modes,\n"
+      "       free disk space. The exit status is 0 only when every line is OK.\n"
+      "\n"
+      "Exit status: 0 success, 1 failure or a fault found, 2 wrong usage\n");
+}
+
+}  // namespace admin

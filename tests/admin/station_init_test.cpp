@@ -1,0 +1,212 @@
+#include "admin_fixture.h"
+#include "cp949.h"
+#include "database.h"
+#include "link_settings.h"
+#include "login_password.h"
+#include "postgres_server.h"
+#include "recording_message_boxes.h"
+#include "shell_settings.h"
+#include "station_root.h"
+#include "temp_station.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
+
+using namespace admintest;
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+  return info.st_mode & 07777;
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The programs' own readers see what init wrote.
+void expectStationReadsBack(const station::StationRoot& root, const admin::StationSetup& s) {
+  RecordingMessageBoxes boxes;
+  const station::LinkSettings link = station::LoadSettings(root, boxes);
+  EXPECT_TRUE(boxes.boxes.isEmpty());
+  EXPECT_EQ(link.van_user_code, s.vanCode.toLatin1());
+  EXPECT_EQ(link.van_password, s.vanPassword.toLatin1());
+  EXPECT_EQ(link.bank_code, s.bankCode.toLatin1());
+  EXPECT_EQ(link.firm_kind, s.firmKind.toLatin1());
+  EXPECT_EQ(link.host_address, s.host.toLatin1());
+  EXPECT_EQ(link.host_port, s.port);
+  const QString stored = station::ReadBranchSetting(root, u"Password"_qs);
+  EXPECT_TRUE(shell::IsHashedPassword(stored)) << stored.toStdString();
+  EXPECT_TRUE(shell::PasswordMatches(*s.loginPassword, stored));
+  EXPECT_FALSE(shell::PasswordMatches(u"1234"_qs, stored));
+}
+
+class StationInit : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    postgres_ = new PostgresServer;
+    postgresError_ = postgres_->start() ? QString() : postgres_->error();
+  }
+  static void TearDownTestSuite() {
+    delete postgres_;
+    postgres_ = nullptr;
+  }
+
+  void initAndCheck(const admin::StationSetup& setup) {
+    QStringList done;
+    QString error;
+    ASSERT_TRUE(admin::InitStation(setup, &done, &error)) << error.toStdString();
+    const station::StationRoot root(programs.path(), setup.folder);
+
+    // Settings byte for byte: CP949, CR LF, the keys in the order the programs name them.
+    const QByteArray config = fileBytes(root.configIni());
+    const qsizetype hashAt = config.indexOf("Password=");
+    ASSERT_GT(hashAt, 0);
+    EXPECT_EQ(config.left(hashAt),
+              station::cp949::encode(u"[지점]\r\nVOREL_CODE=DM01\r\nVOREL_PASS=van-pw1\r\n"
+                                     u"은행코드=088\r\n도람구분="_qs +
+                                     setup.firmKind + u"\r\n"_qs));
+    EXPECT_TRUE(config.endsWith("\r\n"));
+    EXPECT_EQ(config.count('\n'), 6);
+    EXPECT_EQ(fileBytes(root.comCfgIni()),
+              QByteArray("[TCP/IP]\r\nIp Address=127.0.0.1\r\nPort No=") +
+                  QByteArray::number(setup.port) + "\r\n");
+    expectStationReadsBack(root, setup);
+
+    for (const QString& folder : {u""_qs, u"send"_qs, u"recv"_qs, u"temp"_qs, u"log"_qs})
+      EXPECT_EQ(modeOf(root.file(folder)), 02770u) << folder.toStdString();
+    for (const QString& file : {u"config.ini"_qs, u"com_cfg.ini"_qs})
+      EXPECT_EQ(modeOf(root.file(file)), 0660u) << file.toStdString();
+
+    const QList<admin::CheckLine> lines = admin::CheckStation(root, CheckOptionsForTests());
+    EXPECT_TRUE(Faults(lines).isEmpty()) << Describe(lines).toStdString();
+    EXPECT_EQ(lines.size(), 12) << Describe(lines).toStdString();
+  }
+
+  static PostgresServer* postgres_;
+  static QString postgresError_;
+  InstalledPrograms programs;
+  ListeningHost host;
+  QTemporaryDir parent;
+};
+
+PostgresServer* StationInit::postgres_ = nullptr;
+QString StationInit::postgresError_;
+
+TEST_F(StationInit, SqliteStationOfEitherFirmKindChecksClean) {
+  for (const QString& kind : {u"0"_qs, u"1"_qs}) {
+    SCOPED_TRACE(kind.toStdString());
+    const admin::StationSetup setup = SetupFor(parent.filePath(u"st"_qs + kind), host.port(), kind);
+    initAndCheck(setup);
+    const station::StationRoot root(setup.folder);
+    EXPECT_FALSE(QFile::exists(root.databaseIni()));
+    EXPECT_EQ(modeOf(root.file(u"db"_qs)), 02770u);
+    EXPECT_EQ(modeOf(root.defaultDatabaseFile()), 0660u);
+  }
+}
+
+TEST_F(StationInit, PostgresStationOfEitherFirmKindChecksClean) {
+  ASSERT_TRUE(postgresError_.isEmpty()) << postgresError_.toStdString();
+  for (const QString& kind : {u"0"_qs, u"1"_qs}) {
+    SCOPED_TRACE(kind.toStdString());
+    const QString name = u"station_kind"_qs + kind;
+    QString error;
+    ASSERT_TRUE(postgres_->createDatabase(name, &error)) << error.toStdString();
+    admin::StationSetup setup = SetupFor(parent.filePath(name), host.port(), kind);
+    setup.databaseUrl = QStringLiteral("postgresql://%1:%2@127.0.0.1:%3/%4?sslmode=disable")
+                            .arg(postgres_->user(), postgres_->password())
+                            .arg(postgres_->port())
+                            .arg(name);
+    initAndCheck(setup);
+    const station::StationRoot root(setup.folder);
+    EXPECT_EQ(modeOf(root.databaseIni()), 0660u);
+    EXPECT_FALSE(QFile::exists(root.defaultDatabaseFile()));
+    const station::DatabaseAlias alias = station::ResolveAlias(root);
+    EXPECT_EQ(alias.driver, u"QPSQL"_qs);
+    EXPECT_EQ(alias.database, name);
+    EXPECT_EQ(alias.options, (QList<std::pair<QString, QString>>{{u"sslmode"_qs, u"disable"_qs}}));
+
+    QSqlDatabase db = postgres_->connect(u"tables"_qs, name, &error);
+    ASSERT_TRUE(db.isOpen()) << error.toStdString();
+    QStringList tables = db.tables();
+    tables.sort();
+    QStringList expected = station::StationSchemaTables();
+    expected.sort();
+    EXPECT_EQ(tables, expected);
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"tables"_qs);
+  }
+}
+
+TEST_F(StationInit, ExistingStationIsLeftAloneUnlessToldAndKeepsItsRows) {
+  admin::StationSetup setup = SetupFor(parent.filePath(u"st"_qs), host.port());
+  QStringList done;
+  QString error;
+  ASSERT_TRUE(admin::InitStation(setup, &done, &error)) << error.toStdString();
+  const station::StationRoot root(setup.folder);
+  {
+    auto db = station::OpenStationDatabase(root, u"rows"_qs, &error);
+    ASSERT_TRUE(db) << error.toStdString();
+    QSqlQuery insert(*db);
+    ASSERT_TRUE(insert.exec(u"INSERT INTO holyday (HolyDate) VALUES ('20261225')"_qs))
+        << insert.lastError().text().toStdString();
+    db->close();
+  }
+  QSqlDatabase::removeDatabase(u"rows"_qs);
+
+  setup.vanCode = u"NEW1"_qs;
+  EXPECT_FALSE(admin::InitStation(setup, &done, &error));
+  EXPECT_TRUE(error.contains(u"--overwrite"_qs)) << error.toStdString();
+  EXPECT_EQ(station::ReadBranchSetting(root, u"VOREL_CODE"_qs), u"DM01"_qs);
+
+  setup.overwrite = true;
+  ASSERT_TRUE(admin::InitStation(setup, &done, &error)) << error.toStdString();
+  EXPECT_EQ(station::ReadBranchSetting(root, u"VOREL_CODE"_qs), u"NEW1"_qs);
+  auto db = station::OpenStationDatabase(root, u"rows"_qs, &error);
+  ASSERT_TRUE(db) << error.toStdString();
+  QSqlQuery count(*db);
+  ASSERT_TRUE(count.exec(u"SELECT COUNT(*) FROM holyday"_qs) && count.next());
+  EXPECT_EQ(count.value(0).toInt(), 1);
+  db->close();
+}
+
+TEST_F(StationInit, BadValuesAreRefusedBeforeAnythingIsWritten) {
+  const struct {
+    const char* what;
+    std::function<void(admin::StationSetup&)> spoil;
+    const char* named;
+  } cases[] = {
+      {"firm kind", [](auto& s) { s.firmKind = u"2"_qs; }, "--firm-kind"},
+      {"port", [](auto& s) { s.port = 0; }, "--port"},
+      {"line break", [](auto& s) { s.vanPassword = u"pw\r\nPassword=1"_qs; }, "--van-password"},
+      {"blank", [](auto& s) { s.bankCode = u" 088"_qs; }, "--bank-code"},
+      {"not CP949", [](auto& s) { s.vanCode = u"DM\U0001F600"_qs; }, "--van-code"},
+      {"empty login", [](auto& s) { s.loginPassword = QString(); }, "--login-password"},
+      {"not a URL", [](auto& s) { s.databaseUrl = u"mysql://h/db"_qs; }, "postgresql://"},
+      {"URL option", [](auto& s) { s.databaseUrl = u"postgresql://h/db?sslmode=none"_qs; },
+       "sslmode"},
+      {"URL unknown option", [](auto& s) { s.databaseUrl = u"postgresql://h/db?options=-c"_qs; },
+       "options"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    admin::StationSetup setup = SetupFor(parent.filePath(u"bad"_qs), host.port());
+    c.spoil(setup);
+    QStringList done;
+    QString error;
+    EXPECT_FALSE(admin::InitStation(setup, &done, &error));
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.named))) << error.toStdString();
+    EXPECT_FALSE(QDir(setup.folder).exists());
+  }
+}
+
+}  // namespace
