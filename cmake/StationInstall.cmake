@@ -1,6 +1,9 @@
-# `cmake --install` lays out a station folder: the programs, the cipher library, the schema tool
-# and the VAN host simulator side by side, as the programs expect them in their install root.
-# CPack turns that folder into a Debian package below /opt/kelmarfb.
+# `cmake --install` lays out the program folder: the programs, the cipher library, the modules,
+# the tools, the VAN host simulator, the default pictures and manual side by side, as the programs
+# expect them. CPack turns that folder into a Debian package below /opt/kelmarfb, owned by root,
+# with desktop launchers and the maintainer scripts that make the clerks' group and the station
+# folder (/var/lib/kelmarfb, named in /etc/kelmarfb/station). The station folder itself is laid
+# out by `kelmar-station init`.
 foreach(target kelmarfb vanlink kelmar-station kelmar-initdb kelmar-keygen vanhost)
   if(TARGET ${target})
     install(TARGETS ${target} RUNTIME DESTINATION .)
@@ -16,10 +19,11 @@ endforeach()
 if(TARGET VRRsaSeed)
   install(TARGETS VRRsaSeed LIBRARY DESTINATION .)
 endif()
-# The folders a station works in: send/ is filled by the file builder modules, recv/ holds the
-# received files (the link program makes the month and day folders below it).
-install(DIRECTORY DESTINATION send)
-install(DIRECTORY DESTINATION recv)
+install(FILES ${STATION_DEFAULT_PATHS} DESTINATION .)
+# Launchers in the desktop's menu: only the package puts them there, never an install into a
+# folder of one's own (the demo's).
+install(FILES ${CMAKE_SOURCE_DIR}/package/kelmarfb.desktop ${CMAKE_SOURCE_DIR}/package/vanlink.desktop
+        DESTINATION /usr/share/applications COMPONENT desktop EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_SOURCE_DIR}/station/sql/README.md DESTINATION doc RENAME schema-README.md)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION doc)
 
@@ -30,6 +34,13 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Firm-banking station: link program, shell
 set(CPACK_PACKAGE_CONTACT "station team <station@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /opt/kelmarfb)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified desktop)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_SOURCE_DIR}/package/debian/postinst ${CMAKE_SOURCE_DIR}/package/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6, libqt6network6, libqt6sql6, libqt6sql6-sqlite, libssl3, fonts-nanum, qt6-translations-l10n, libqt6printsupport6, libxlsxwriter4, libminizip1")
+    "libqt6widgets6, libqt6gui6, libqt6network6, libqt6sql6, libqt6sql6-sqlite, libqt6sql6-psql, libssl3, passwd, fonts-nanum, qt6-translations-l10n, libqt6printsupport6, libxlsxwriter4, libminizip1")
 include(CPack)

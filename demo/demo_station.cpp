@@ -4,16 +4,14 @@
 #include "database.h"
 #include "ini_file.h"
 #include "prepare_transfer.h"
+#include "station_defaults.h"
 #include "tables.h"
 #include "trade_codes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
 #include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 
 namespace demo {
 namespace {
@@ -124,64 +122,14 @@ bool writeReferenceRows(const QSqlDatabase& db, const DemoOptions& o, QString* e
   return true;
 }
 
-QImage drawPicture(QSize size, const QString& title, const QString& subtitle) {
-  QImage image(size, QImage::Format_RGB32);
-  QPainter p(&image);
-  QLinearGradient sky(0, 0, 0, size.height());
-  sky.setColorAt(0, QColor(27, 45, 88));
-  sky.setColorAt(1, QColor(90, 130, 190));
-  p.fillRect(image.rect(), sky);
-  p.setPen(QColor(255, 252, 230));
-  QFont font(QStringLiteral("NanumGothic"));
-  font.setBold(true);
-  font.setPixelSize(size.height() / 7);
-  p.setFont(font);
-  p.drawText(image.rect().adjusted(0, 0, 0, -size.height() / 5), Qt::AlignCenter, title);
-  font.setBold(false);
-  font.setPixelSize(size.height() / 16);
-  p.setFont(font);
-  p.drawText(image.rect().adjusted(0, size.height() / 3, 0, 0), Qt::AlignCenter, subtitle);
-  p.end();
-  return image;
-}
-
 bool writePictures(const station::StationRoot& root, QString* error) {
-  const QImage splash = drawPicture(QSize(454, 260), QStringLiteral("도람켈마르 펌뱅킹"),
-                                    QStringLiteral("지점 펌뱅킹 스테이션"));
-  const QImage title = drawPicture(QSize(1024, 600), QStringLiteral("도람켈마르OK 뱅킹"),
-                                   QStringLiteral("대량 입금 · 대량 출금 · 결과 수신"));
-  if (!splash.save(root.file(QStringLiteral("splash.jpg")), "JPG", 90) ||
-      !title.save(root.file(QStringLiteral("kelmar-title.jpg")), "JPG", 90)) {
+  if (!defaults::DrawSplash().save(root.file(QStringLiteral("splash.jpg")), "JPG", 90) ||
+      !defaults::DrawTitle().save(root.file(QStringLiteral("kelmar-title.jpg")), "JPG", 90)) {
     *error = QStringLiteral("cannot write the JPEG pictures (is the Qt JPEG plugin installed?)");
     return false;
   }
   return true;
 }
-
-const char kManual[] =
-    "켈마르 펌뱅킹 사용설명서\n"
-    "========================\n"
-    "\n"
-    "1. 로그인\n"
-    "   프로그램을 시작하면 비밀번호를 묻습니다. 지점 비밀번호를 넣고 O.K 를 누르십시오.\n"
-    "\n"
-    "2. 이체 파일 준비\n"
-    "   대량입금/대량출금 메뉴에서 이체 파일을 만듭니다.\n"
-    "\n"
-    "3. 송신 (VAN 연결 버튼으로 송수신 프로그램 시작)\n"
-    "   - VOREL 접속 : VAN 센터에 연결합니다.\n"
-    "   - 업무개시   : 그날의 업무를 엽니다.\n"
-    "   - 송신목록요청 : 보낼 파일 목록을 봅니다. 두 번 누르면 송신대기/송신불가를 바꿀 수 "
-    "있습니다.\n"
-    "   - 데이타 송신 : 송신대기 파일을 모두 보냅니다. 끝나면 연결이 종료됩니다.\n"
-    "\n"
-    "4. 결과 수신 (며칠 뒤)\n"
-    "   - VOREL 접속, 업무개시 후 목록 수신 : 조회일자와 목록구분을 고르고 누릅니다.\n"
-    "   - 데이타 수신 : 수신대기 파일을 받아 결과를 장부에 반영합니다.\n"
-    "\n"
-    "5. 기타\n"
-    "   - 공휴일 지정, 자료 삭제, 비밀번호 변경은 도구 메뉴에 있습니다.\n"
-    "   - 송수신 기록은 log 폴더에 날짜별로 남습니다.\n";
 
 }  // namespace
 
@@ -200,8 +148,7 @@ bool MakeDemoStation(const station::StationRoot& root, const DemoOptions& option
   if (!writeReferenceRows(*db, options, error)) return false;
   if (!writeTransfers(root, *db, options, error)) return false;
   if (!writePictures(root, error)) return false;
-  return writeFile(root.file(QStringLiteral("readme.txt")), crlf(QString::fromUtf8(kManual)),
-                   error);
+  return writeFile(root.file(QStringLiteral("readme.txt")), crlf(defaults::Manual()), error);
 }
 
 }  // namespace demo
