@@ -96,7 +96,7 @@ int gridRowsWith(const QString& grid, const QString& status) {
   auto* table = findControl<QTableWidget>(QStringLiteral("MainFrm"), grid);
   if (!table) return 0;
   int rows = 0;
-  for (int r = 1; r < table->rowCount(); ++r)
+  for (int r = 0; r < table->rowCount(); ++r)  // the titles are the header, not a row
     if (table->item(r, 0) && table->item(r, 0)->text() == status) ++rows;
   return rows;
 }

@@ -1,7 +1,7 @@
 // The frame gatherer over any sequence of read events: the input is cut into reads, each led by
-// two bytes giving its length (at most one read's worth). Gathering never writes past its buffers,
-// never counts more bytes than it holds, drops an oversized frame whole, and a complete frame's
-// payload always fits.
+// two bytes giving its length (at most one read's worth), and each read is gathered frame by frame.
+// Gathering always takes bytes, never more than the read holds, never writes past its buffers,
+// drops an oversized frame whole, and a complete frame's payload always fits.
 #include "frame_gatherer.h"
 
 #include <algorithm>
@@ -26,18 +26,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* read = reinterpret_cast<const char*>(data + pos);
     pos += length;
     if (length == 0) continue;  // the socket never reports an empty read
-    const GatherResult result =
-        vanlink::GatherFrame(read, length, recv_frame, frame_received, frame_length);
-    if (frame_received > recv_frame.size()) std::abort();
-    if (result == GatherResult::Oversized) {
-      if (frame_received != 0) std::abort();  // the frame is dropped whole
-      continue;
-    }
-    if (frame_length < 0 || static_cast<std::size_t>(frame_length) > vanlink::kMessageBufferSize)
-      std::abort();
-    if (result == GatherResult::Complete) {
-      vanlink::ExtractPayload(recv_frame, frame_length, payload);
-      frame_received = 0;
+    std::size_t at = 0;
+    while (at < length) {
+      const vanlink::Gathered step =
+          vanlink::GatherFrame(read + at, length - at, recv_frame, frame_received, frame_length);
+      if (step.taken == 0 || step.taken > length - at) std::abort();  // always moves, never past
+      at += step.taken;
+      if (frame_received > recv_frame.size()) std::abort();
+      if (step.result == GatherResult::Oversized) {
+        if (frame_received != 0) std::abort();  // the frame is dropped whole
+        break;
+      }
+      if (frame_length < 0 || static_cast<std::size_t>(frame_length) > vanlink::kMessageBufferSize)
+        std::abort();
+      if (step.result == GatherResult::Complete) {
+        vanlink::ExtractPayload(recv_frame, frame_length, payload);
+        frame_received = 0;
+      }
     }
   }
   return 0;

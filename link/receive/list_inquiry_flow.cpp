@@ -3,6 +3,7 @@
 #include "link_session.h"
 #include "list_messages.h"
 #include "message_header.h"
+#include "send_list.h"
 #include "traffic_labels.h"
 #include "traffic_log.h"
 
@@ -38,7 +39,29 @@ void LinkSession::DateTimePicker1Change() {
 
 void LinkSession::DateTimePicker2Change() { DateTimePicker1Change(); }
 
+// What a click of "목록 수신" or "데이타 수신" must wait for: a send run, a list inquiry whose list
+// has not come yet, or a receive run that waits for a reply.
+bool LinkSession::RefuseWhileExchangeUnderWay() {
+  const bool connected = ClientSocket1.state() == QAbstractSocket::ConnectedState;
+  const bool reply_due = WaitTimer.isActive() || NextTimer.isActive();
+  if (SendRunUnderWay()) {
+    ShowNotice(QString::fromUtf8(kSendRunUnderWayText), 2);
+    return true;
+  }
+  if (connected && awaited_reply == 8 && (reply_due || list_awaited)) {
+    ShowNotice(QStringLiteral("목록 조회중입니다. 조회가 끝난 후 다시 하시기 바랍니다."), 2);
+    return true;
+  }
+  if (connected && (awaited_reply == 10 || awaited_reply == 11 || awaited_reply == 13) &&
+      reply_due) {
+    ShowNotice(QStringLiteral("데이타 수신중입니다. 수신이 끝난 후 다시 하시기 바랍니다."), 2);
+    return true;
+  }
+  return false;
+}
+
 void LinkSession::FlatButton3Click() {
+  if (RefuseWhileExchangeUnderWay()) return;
   if (ui_.listFromDate() > ui_.listToDate()) {
     ShowNotice(QStringLiteral("To Date가 더 큽니다. 확인요망"), 2);
     return;
@@ -65,6 +88,7 @@ void LinkSession::FlatButton3Click() {
     return;
   }
   awaited_reply = 8;
+  list_awaited = false;
   ArmWaitTimer();
   QueueFrame(cipher_output, FrameTarget::SendFrame);
 }
@@ -78,6 +102,7 @@ void LinkSession::ListInquiryReply(const MessageBuffer& plain, int decrypt_resul
   }
   if (MessageTypeAndWorkCodeAre(plain, "0610100")) {
     if (ResponseAccepted(plain)) {
+      list_awaited = true;
       ShowStatus(QStringLiteral("목록조회요청응답 OK"), true);
     } else {
       ShowNotice(QStringLiteral("조회할 목록이 없습니다."), 2);
@@ -89,6 +114,7 @@ void LinkSession::ListInquiryReply(const MessageBuffer& plain, int decrypt_resul
 }
 
 void LinkSession::HandleListMessage(const MessageBuffer& text) {
+  list_awaited = false;
   const QByteArrayView message(text.data(), static_cast<qsizetype>(text.size()));
   const auto rows = receive::ListMessageRows(message);
   if (!rows) {

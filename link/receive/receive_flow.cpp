@@ -32,6 +32,9 @@ const QByteArray& DataMessageEvent() {
 }  // namespace
 
 void LinkSession::FlatButton4Click() {
+  // A second click would clear the lists the run in hand walks and send a request the VAN host
+  // refuses.
+  if (RefuseWhileExchangeUnderWay()) return;
   recv_work_list.clear();
   recv_date_list.clear();
   recv_sender_list.clear();
@@ -59,9 +62,11 @@ void LinkSession::FlatButton4Click() {
     recv_request_serial_list << ui_.cellText(grid, 8, row);
   }
   recv_selected_count = static_cast<int>(recv_work_list.size());
-  if (recv_selected_count > 0)
+  if (recv_selected_count > 0) {
+    // The acknowledgement of the list may still wait in send_frame: it leaves before the request.
+    if (SendTimer.isActive()) SendTimerTimer();
     RequestReceiveFile();
-  else
+  } else
     ShowNotice(QStringLiteral("수신할 파일목록 확인 요망."), 2);
 }
 

@@ -41,13 +41,16 @@ DataRecords ExtractDataRecords(QByteArrayView message) {
   DataRecords result;
   result.text = TextBeforeZero(message);
   const std::optional<int> length = DecimalField(result.text, 42, 3);
-  if (!length || *length < 1 || *length > kMaxRecordLength) {
-    result.refusal = RecordsRefusal::BadRecordLength;
-    return result;
-  }
-  result.record_length = *length;
+  const bool usable_length = length && *length >= 1 && *length <= kMaxRecordLength;
   if (FieldAt(result.text, 2, 4) == "7201") {
-    result.count = std::max<qsizetype>(0, (result.text.size() - kRecordsStart) / *length);
+    const qsizetype room = std::max<qsizetype>(0, result.text.size() - kRecordsStart);
+    if (room == 0) return result;  // nothing behind the header: no record, no length needed
+    if (!usable_length) {
+      result.refusal = RecordsRefusal::BadRecordLength;
+      return result;
+    }
+    result.record_length = *length;
+    result.count = room / *length;
     return result;
   }
   const std::optional<int> declared = DecimalField(result.text, 30, 2);
@@ -55,10 +58,16 @@ DataRecords ExtractDataRecords(QByteArrayView message) {
     result.refusal = RecordsRefusal::BadRecordCount;
     return result;
   }
-  if (*declared > 0 && kRecordsStart + qsizetype(*declared) * *length > result.text.size()) {
+  if (*declared == 0) return result;  // a count of 0 reads no record and needs no length
+  if (!usable_length) {
+    result.refusal = RecordsRefusal::BadRecordLength;
+    return result;
+  }
+  if (kRecordsStart + qsizetype(*declared) * *length > result.text.size()) {
     result.refusal = RecordsRefusal::PastTheText;
     return result;
   }
+  result.record_length = *length;
   result.count = *declared;
   return result;
 }

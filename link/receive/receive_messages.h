@@ -62,9 +62,10 @@ struct DataRecords {
 };
 
 // The records of one data message. Records are read only from within the message text (the
-// characters before its first zero byte): a record length of 0, above 149 or not a number, a
-// count that is not a number, and a count that reaches past the text refuse the whole message.
-// A message whose characters 2-5 read "7201" carries as many whole records as its text holds.
+// characters before its first zero byte): a count that is not a number, a count that reaches past
+// the text, and a record length of 0, above 149 or not a number where records are to be read
+// refuse the whole message. A count of 0 reads nothing, whatever the record length says. A
+// message whose characters 2-5 read "7201" carries as many whole records as its text holds.
 DataRecords ExtractDataRecords(QByteArrayView message);
 
 }  // namespace vanlink::receive

@@ -67,8 +67,11 @@ void LinkSession::LoadSendList() {
     ui_.setRowCount(LinkGrid::StringGrid1, n + 1);
     SetFlowButtons(true, true, true, false, true);
   } else {
-    ShowNotice(u"송신할 목록이 없습니다."_qs, 2);
-    ShowStatus(u"송신할 목록이 없습니다."_qs, true);
+    // A history table that could not be read says nothing about what waits to be sent.
+    if (list.error.isEmpty()) {
+      ShowNotice(u"송신할 목록이 없습니다."_qs, 2);
+      ShowStatus(u"송신할 목록이 없습니다."_qs, true);
+    }
     ui_.setRowCount(LinkGrid::StringGrid1, 2);
     for (int column = 0; column < kSendGridColumns; ++column)
       ui_.setCellText(LinkGrid::StringGrid1, column, 1, {});

@@ -1,6 +1,7 @@
 #include "link_session.h"
 
 #include "cp949.h"
+#include "forget_secret.h"
 #include "link_settings.h"
 #include "opening_messages.h"
 #include "traffic_labels.h"
@@ -33,7 +34,9 @@ void LinkSession::FlatButton9Click() {
   ui_.appendMemoLine(QStringLiteral("개시전문 송신"));
 
   MessageBuffer cipher_output;
-  if (EncryptMessage(session_key, message, cipher_output) <= 0) {
+  const int encrypted = EncryptMessage(session_key, message, cipher_output);
+  ForgetSecret(message);
+  if (encrypted <= 0) {
     ShowNotice(QStringLiteral("업무개시전문 암호화 오류발생."), 1);
     ShowStatus(QStringLiteral("업무개시전문 암호화 오류발생."), true);
     return;
@@ -81,18 +84,28 @@ void LinkSession::FlatButton8Click() {
     ShowNotice(QStringLiteral("변경할 비밀번호가 일치하지 않습니다."), 2);
     return;
   }
+  // The VAN host would take more, but every opening sends only 10 bytes of it.
+  if (!PasswordFitsField(repeated)) {
+    ShowNotice(QStringLiteral("변경할 비밀번호는 10자(한글은 5자) 이내로 입력하시기 바랍니다."), 2);
+    return;
+  }
   if (!CheckLinkUp()) return;
 
+  // What is saved on acceptance is what was sent, whatever the edits hold by then.
+  ForgetSecret(sent_password_);
+  sent_password_ = station::cp949::encode(repeated);
   MessageBuffer message;
-  const BuiltMessage built =
-      FormatPasswordChange(message, van_user_code, FormatDateTimeText(clock_.now()), van_password,
-                           station::cp949::encode(repeated));
+  const BuiltMessage built = FormatPasswordChange(
+      message, van_user_code, FormatDateTimeText(clock_.now()), van_password, sent_password_);
   WriteTrafficLog(labels::Station(), labels::PasswordChangePlain(), static_cast<int>(built.length),
                   maskedCopy(message, built, log_copy_), kLogData);
   ui_.appendMemoLine(QStringLiteral("패스워드 변경요청 전문  송신"));
 
   MessageBuffer cipher_output;
-  if (EncryptMessage(session_key, message, cipher_output) <= 0) {
+  const int encrypted = EncryptMessage(session_key, message, cipher_output);
+  ForgetSecret(message);
+  if (encrypted <= 0) {
+    ForgetSecret(sent_password_);
     ShowNotice(QStringLiteral("업무개시전문 암호화 오류발생."), 1);
     ShowStatus(QStringLiteral("업무개시전문 암호화 오류발생."), true);
     return;
@@ -105,8 +118,10 @@ void LinkSession::FlatButton8Click() {
 
 void LinkSession::PasswordChangeReply(const MessageBuffer& plain, int decrypt_result) {
   if (decrypt_result <= 0) {
+    ForgetSecret(sent_password_);
     ShowStatus(QStringLiteral("개시오류."), true);
   } else if (!ResponseAccepted(plain)) {
+    ForgetSecret(sent_password_);
     ShowStatus(QStringLiteral("패스워드 변경요청 응답오류발생"), true);
   } else {
     ShowStatus(QStringLiteral("패스워드 변경요청 응답 OK"), true);
@@ -117,13 +132,14 @@ void LinkSession::PasswordChangeReply(const MessageBuffer& plain, int decrypt_re
 // The VAN host already holds the new password; when config.ini cannot take it, the clerk is told
 // and the old one stays in use here.
 void LinkSession::SaveNewPassword() {
-  const QByteArray fresh = station::cp949::encode(ui_.editText(PasswordEdit::Edit2));
   QString error;
-  if (!station::SaveVanPassword(root_, fresh, &error)) {
+  const bool saved = station::SaveVanPassword(root_, sent_password_, &error);
+  if (saved) van_password = sent_password_;
+  ForgetSecret(sent_password_);
+  if (!saved) {
     boxes_.error(error);
     return;
   }
-  van_password = fresh;
   ui_.setEditText(PasswordEdit::Edit1, {});
   ui_.setEditText(PasswordEdit::Edit2, {});
   ui_.setEditText(PasswordEdit::Edit3, {});

@@ -1,6 +1,7 @@
 #include "link_session.h"
 
 #include "cp949.h"
+#include "forget_secret.h"
 #include "frame_gatherer.h"
 #include "message_header.h"
 #include "traffic_labels.h"
@@ -92,7 +93,11 @@ void LinkSession::SendSessionKey() {
 }
 
 bool LinkSession::CheckLinkUp() {
-  ResetFrameCounters();
+  // A frame partly gathered stays: the rest of it is on its way, and dropping its head would have
+  // the next frame read from the middle of this one.
+  read_count = 0;
+  send_block_count = 0;
+  if (frame_received == 0) frame_length = 0;
   // A frame that still waits for SendTimer is already encrypted and must leave as it is.
   if (!SendTimer.isActive()) std::memset(send_frame.data(), 0, kMessageBufferSize);
   ui_.focusEdit1();
@@ -162,11 +167,28 @@ void LinkSession::NextTimerTimer() {
   SendBlock(next_frame.data(), static_cast<std::size_t>(next_frame_length));
 }
 
+// A box shown while a read is handled runs its own event loop, which may raise this event again:
+// the bytes wait in the socket until the read in hand, and every message in it, is done.
 void LinkSession::ClientSocket1Read() {
+  if (handling_read_) return;
+  handling_read_ = true;
   read_buffer_.fill(0);
   const qint64 taken = ClientSocket1.read(read_buffer_.data(), kReadSize);
   if (taken > 0) HandleReadBytes(read_buffer_.data(), static_cast<std::size_t>(taken));
+  handling_read_ = false;
   ScheduleNextRead();
+  ForgetEndedSessionKey();
+}
+
+// The session key belongs to one connection: once it has ended and its last bytes are read,
+// nothing decrypts with it again.
+void LinkSession::ForgetEndedSessionKey() {
+  if (ClientSocket1.state() != QAbstractSocket::UnconnectedState ||
+      ClientSocket1.bytesAvailable() > 0)
+    return;
+  ForgetSecret(session_key);
+  ForgetSecret(wrapped_key);
+  ForgetSecret(sent_password_);
 }
 
 // One read event takes at most 1046 bytes; what is left in the socket is read by another event.
@@ -182,34 +204,43 @@ void LinkSession::ScheduleNextRead() {
       Qt::QueuedConnection);
 }
 
+// Frames are gathered by their declared lengths across reads: a read may end inside a frame's
+// prefix or payload, and may hold the end of one frame and the start of the next.
 void LinkSession::HandleReadBytes(const char* read, std::size_t size) {
   WaitTimer.stop();
   if (awaited_reply == 1) {
     KeyReply(read, size);
     return;
   }
-  const GatherResult gathered = GatherFrame(read, size, recv_frame, frame_received, frame_length);
-  if (gathered == GatherResult::Oversized) {
-    DropOversizedFrame();
-    return;
-  }
   ++read_count;
-  if (gathered == GatherResult::Incomplete) {
-    std::array<char, 64> event{};
-    const int length =
-        std::snprintf(event.data(), event.size(), "Read count = [%d]  Read Continue..", read_count);
-    WriteTrafficLog({}, {}, 0, QByteArrayView(event.data(), length), kLogEvent);
-    ui_.appendMemoLine(QString::fromLatin1(event.data(), length));
-    ArmWaitTimer();
-    return;
+  std::size_t at = 0;
+  while (at < size) {
+    const Gathered step =
+        GatherFrame(read + at, size - at, recv_frame, frame_received, frame_length);
+    at += step.taken;
+    if (step.result == GatherResult::Oversized) {
+      DropOversizedFrame();
+      return;
+    }
+    if (step.result == GatherResult::Incomplete) {
+      std::array<char, 64> event{};
+      const int length = std::snprintf(event.data(), event.size(),
+                                       "Read count = [%d]  Read Continue..", read_count);
+      WriteTrafficLog({}, {}, 0, QByteArrayView(event.data(), length), kLogEvent);
+      ui_.appendMemoLine(QString::fromLatin1(event.data(), length));
+      ArmWaitTimer();
+      return;
+    }
+    frame_received = 0;
+    ExtractPayload(recv_frame, frame_length, payload_buffer_);
+    const int decrypt_result = DecryptMessage(session_key, payload_buffer_, plain_buffer_);
+    const QByteArrayView plain = textOf(plain_buffer_);
+    WriteTrafficLog(labels::Host(), labels::StationDecrypted(), static_cast<int>(plain.size()),
+                    plain, kLogData);
+    RouteMessage(plain_buffer_, decrypt_result);
+    // A reply that ended the link leaves nothing to read behind it.
+    if (ClientSocket1.state() != QAbstractSocket::ConnectedState) return;
   }
-  ExtractPayload(recv_frame, frame_length, payload_buffer_);
-  const int decrypt_result = DecryptMessage(session_key, payload_buffer_, plain_buffer_);
-  const QByteArrayView plain = textOf(plain_buffer_);
-  WriteTrafficLog(labels::Host(), labels::StationDecrypted(), static_cast<int>(plain.size()), plain,
-                  kLogData);
-  frame_received = 0;
-  RouteMessage(plain_buffer_, decrypt_result);
 }
 
 // A frame longer than the buffers is never gathered: it is dropped and the exchange abandoned,

@@ -2,6 +2,7 @@
 
 #include "cp949.h"
 #include "database.h"
+#include "forget_secret.h"
 #include "link_settings.h"
 #include "traffic_log.h"
 
@@ -45,12 +46,16 @@ LinkSession::LinkSession(station::StationRoot root, LinkUi& ui, station::Message
   connect(&NextTimer, &QTimer::timeout, this, &LinkSession::NextTimerTimer);
   connect(&ClientSocket1, &QTcpSocket::connected, this, &LinkSession::ClientSocket1Connect);
   connect(&ClientSocket1, &QTcpSocket::readyRead, this, &LinkSession::ClientSocket1Read);
+  connect(&ClientSocket1, &QTcpSocket::disconnected, this, &LinkSession::ForgetEndedSessionKey);
   connect(&ClientSocket1, &QTcpSocket::errorOccurred, this, &LinkSession::ClientSocket1Error);
 }
 
 LinkSession::~LinkSession() {
   ClientSocket1.disconnect(this);
   ClientSocket1.abort();
+  ForgetSecret(session_key);
+  ForgetSecret(wrapped_key);
+  ForgetSecret(sent_password_);
   if (Database1.isValid()) {
     Database1.close();
     Database1 = QSqlDatabase();

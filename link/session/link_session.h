@@ -153,7 +153,9 @@ class LinkSession final : public QObject {
   void N4Click();  // 수신불가
 
  private:
+  bool RefuseWhileExchangeUnderWay();
   int PopupRow() const;
+  bool list_awaited = false;  // the inquiry was answered, its list has not come yet
   int ReceiveKindCode() const;
   QByteArray ReceiveSenderCode() const;
   void MarkFetchedRow();
@@ -175,6 +177,7 @@ class LinkSession final : public QObject {
   bool SocketOpen() const;
   void SendBlock(const char* data, std::size_t size);
   void ScheduleNextRead();
+  void ForgetEndedSessionKey();
 
   station::StationRoot root_;
   QByteArray root_path_;  // the root as a file-system name, made once for the log
@@ -184,6 +187,7 @@ class LinkSession final : public QObject {
   LinkTiming timing_;
   CipherLibrary cipher_;
   bool read_again_pending_ = false;
+  bool handling_read_ = false;
 
   QTcpSocket ClientSocket1;
   QSqlDatabase Database1;
@@ -201,6 +205,7 @@ class LinkSession final : public QObject {
   QStringList recv_request_serial_list;
   QByteArray van_user_code;
   QByteArray van_password;
+  QByteArray sent_password_;  // the new password of a change under way, as sent
   QByteArray bank_code;
   QByteArray firm_kind;
   QByteArray recv_start_time;

@@ -1,5 +1,7 @@
 #include "opening_messages.h"
 
+#include "cp949.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +17,11 @@ std::size_t passwordFieldStart(const QByteArray& van_user_code) {
 }
 
 }  // namespace
+
+bool PasswordFitsField(QStringView password) {
+  const QByteArray bytes = station::cp949::encode(password);
+  return bytes.size() <= kPasswordFieldBytes && station::cp949::decode(bytes) == password;
+}
 
 PasswordField MakePasswordField(const QByteArray& password) {
   PasswordField field{};

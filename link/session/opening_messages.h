@@ -4,6 +4,7 @@
 #include "message_header.h"
 
 #include <QByteArray>
+#include <QStringView>
 #include <array>
 #include <cstddef>
 
@@ -15,6 +16,13 @@ struct BuiltMessage {
   std::size_t password_at = 0;
   std::size_t password_width = 0;
 };
+
+// The password fields hold 10 bytes.
+inline constexpr qsizetype kPasswordFieldBytes = 10;
+
+// Whether a password typed by the clerk goes into a password field whole: every character has a
+// CP949 form and the whole takes at most 10 bytes (five Hangul syllables).
+bool PasswordFitsField(QStringView password);
 
 // 10 blanks overwritten from the left by the first 10 bytes of the password, ended by a zero byte.
 using PasswordField = std::array<char, 11>;

@@ -38,6 +38,11 @@ bool writeAll(int fd, iovec* parts, int count) {
   return true;
 }
 
+// Cuts the file back to where the record began; false when it cannot.
+bool takeBack(int fd, off_t record_start) {
+  return record_start >= 0 && ::ftruncate(fd, record_start) == 0;
+}
+
 }  // namespace
 
 std::size_t FormatRecordHead(RecordHead& head, int kind, const QTime& time, int size,
@@ -78,8 +83,11 @@ LogWrite AppendTrafficRecord(const QByteArray& rootPath, const QDateTime& now, i
       {const_cast<char*>(text.data()), strnlen(text.data(), text.size())},
       {const_cast<char*>(kRecordTail), sizeof(kRecordTail) - 1},
   };
+  // A record that fails part way is taken back, so "Write Error." stands in its place.
+  const off_t record_start = ::lseek(fd, 0, SEEK_END);
   LogWrite outcome = LogWrite::Written;
   if (!writeAll(fd, parts, 3)) {
+    takeBack(fd, record_start);
     iovec error[] = {{const_cast<char*>(kWriteErrorRecord), sizeof(kWriteErrorRecord) - 1}};
     writeAll(fd, error, 1);
     outcome = LogWrite::WriteError;

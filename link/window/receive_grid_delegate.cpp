@@ -1,5 +1,7 @@
 #include "receive_grid_delegate.h"
 
+#include "titled_grid.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -29,8 +31,9 @@ void ReceiveGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   painter->save();
   painter->setPen(background.palette.color(
       background.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-  painter->drawText(TextRect(option.rect, index.column(), index.row()),
-                    static_cast<int>(TextAlignment(index.column(), index.row())), text);
+  const int row = TitledGrid::SessionRow(index.row());
+  painter->drawText(TextRect(option.rect, index.column(), row),
+                    static_cast<int>(TextAlignment(index.column(), row)), text);
   painter->restore();
 }
 

@@ -4,6 +4,9 @@
 
 namespace vanlink {
 
+// Widths of the receive grid's columns before they grow to their texts.
+inline constexpr int kReceiveColumnWidths[] = {68, 74, 82, 64, 64, 86, 91, 83, 63, 64};
+
 // Draws the cells of the receive grid: the title row centred, the send date and send time
 // right-aligned 2 pixels from the right edge, every other column centred, each text 2 pixels
 // below the cell's top, over the grid's usual cell background.

@@ -3,6 +3,7 @@
 #include "send_grid.h"
 
 #include "cp949.h"
+#include "titled_grid.h"
 #include "tmainfrm.h"
 
 #include <QApplication>
@@ -57,7 +58,8 @@ void SendGridDrawing::paint(QPainter* painter, const QStyleOptionViewItem& optio
   QStyle* style = widget ? widget->style() : QApplication::style();
   style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
 
-  const Qt::Alignment alignment = SendCellAlignment(index.column(), index.row());
+  const Qt::Alignment alignment =
+      SendCellAlignment(index.column(), TitledGrid::SessionRow(index.row()));
   const QRect area =
       option.rect.adjusted(0, kTextTop, alignment & Qt::AlignRight ? -kRightMargin : 0, 0);
   painter->save();
@@ -70,8 +72,9 @@ void SendGridDrawing::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
 void TMainFrm::WireSendGrid() {
   StringGrid1->setItemDelegate(new SendGridDrawing(StringGrid1));
-  connect(StringGrid1, &QTableWidget::currentCellChanged, this,
-          [this](int row) { session_->StringGrid1SelectCell(row); });
+  connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
+    if (row >= 0) session_->StringGrid1SelectCell(TitledGrid::SessionRow(row));
+  });
   StringGrid1->viewport()->installEventFilter(new SendGridPointer(
       StringGrid1, [this](QPoint at) { session_->StringGrid1MouseDown(at.x(), at.y()); },
       [this] { StringGrid1DblClick(); }));
@@ -85,8 +88,8 @@ void TMainFrm::WireSendGrid() {
 
 void TMainFrm::StringGrid1DblClick() {
   const QPoint at(session_->SendGridMouseX(), session_->SendGridMouseY());
-  const int row = StringGrid1->rowAt(at.y());
-  if (row < 0 || !SendRowOffersPopup(cellText(LinkGrid::StringGrid1, 0, row))) return;
+  const int row = StringGrid1->rowAtPoint(at);
+  if (row < 1 || !SendRowOffersPopup(cellText(LinkGrid::StringGrid1, 0, row))) return;
   PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
 }
 

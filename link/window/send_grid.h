@@ -5,6 +5,9 @@
 
 namespace vanlink {
 
+// Widths of the send grid's columns before they grow to their texts.
+inline constexpr int kSendColumnWidths[] = {70, 74, 74, 74, 70, 90};
+
 // Where a send-grid cell puts its text: titles and the status, trade, institution and date columns
 // centred; the count and amount columns right-aligned.
 Qt::Alignment SendCellAlignment(int column, int row);

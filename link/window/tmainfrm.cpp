@@ -1,5 +1,8 @@
 #include "tmainfrm.h"
 
+#include "opening_messages.h"
+#include "receive_grid_delegate.h"
+#include "send_grid.h"
 #include "tmsgboxfrm.h"
 
 #include <QApplication>
@@ -10,6 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <exception>
 
 namespace vanlink {
@@ -27,19 +31,6 @@ QLabel* Panel(QWidget* owner, const char* name, const QString& caption) {
   return panel;
 }
 
-QTableWidget* MakeGrid(QWidget* owner, const char* name, int columns, QMenu* popup) {
-  auto* grid = new QTableWidget(2, columns, owner);
-  grid->setObjectName(QString::fromLatin1(name));
-  grid->horizontalHeader()->hide();
-  grid->verticalHeader()->hide();
-  grid->verticalHeader()->setDefaultSectionSize(20);
-  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid->setContextMenuPolicy(Qt::CustomContextMenu);
-  QObject::connect(grid, &QWidget::customContextMenuRequested, grid,
-                   [grid, popup](QPoint at) { popup->popup(grid->viewport()->mapToGlobal(at)); });
-  return grid;
-}
-
 QMenu* MakePopup(QWidget* owner, const char* name, const QString& first, const QString& second) {
   auto* menu = new QMenu(owner);
   menu->setObjectName(QString::fromLatin1(name));
@@ -48,10 +39,20 @@ QMenu* MakePopup(QWidget* owner, const char* name, const QString& first, const Q
   return menu;
 }
 
+// The password fields of the messages hold 10 bytes: an edit takes no more than fits them.
+class PasswordFieldValidator final : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& input, int& /*pos*/) const override {
+    return PasswordFitsField(input) ? Acceptable : Invalid;
+  }
+};
+
 QLineEdit* PasswordLine(QWidget* owner, const char* name) {
   auto* edit = new QLineEdit(owner);
   edit->setObjectName(QString::fromLatin1(name));
   edit->setMaxLength(10);
+  edit->setValidator(new PasswordFieldValidator(edit));
   edit->setEchoMode(QLineEdit::Password);
   return edit;
 }
@@ -155,8 +156,8 @@ void TMainFrm::BuildControls() {
       MakePopup(this, "PopupMenu1", QStringLiteral("송신대기"), QStringLiteral("송신불가"));
   PopupMenu2 =
       MakePopup(this, "PopupMenu2", QStringLiteral("수신대기"), QStringLiteral("수신불가"));
-  StringGrid1 = MakeGrid(this, "StringGrid1", kSendGridColumns, PopupMenu1);
-  StringGrid2 = MakeGrid(this, "StringGrid2", kRecvGridColumns, PopupMenu2);
+  StringGrid1 = new TitledGrid(this, "StringGrid1", kSendColumnWidths, PopupMenu1);
+  StringGrid2 = new TitledGrid(this, "StringGrid2", kReceiveColumnWidths, PopupMenu2);
   StringGrid2->hide();
 
   Memo1 = new QPlainTextEdit(this);
@@ -179,22 +180,22 @@ void TMainFrm::BuildControls() {
     buttons->addWidget(row2[i], 1, i);
   }
 
-  auto* side = new QGridLayout;
-  side->addWidget(Panel4, 0, 0);
-  side->addWidget(ProgressBar1, 0, 1, 1, 3);
-  side->addWidget(Panel6, 1, 0);
-  side->addWidget(Panel7, 1, 1);
-  side->addWidget(Edit1, 1, 2, 1, 2);
-  side->addWidget(Panel8, 2, 1);
-  side->addWidget(Edit2, 2, 2, 1, 2);
-  side->addWidget(Panel9, 3, 1);
-  side->addWidget(Edit3, 3, 2, 1, 2);
-  side->addWidget(Panel13, 4, 0);
-  side->addWidget(DateTimePicker1, 4, 1);
-  side->addWidget(Label1, 4, 2);
-  side->addWidget(DateTimePicker2, 4, 3);
-  side->addWidget(Panel14, 5, 0);
-  side->addWidget(ComboBox1, 5, 1, 1, 3);
+  // Two lines of settings keep the room below for the grid, which grows with the window.
+  auto* progress_and_list = new QHBoxLayout;
+  progress_and_list->addWidget(Panel4);
+  progress_and_list->addWidget(ProgressBar1, 1);
+  progress_and_list->addWidget(Panel13);
+  progress_and_list->addWidget(DateTimePicker1);
+  progress_and_list->addWidget(Label1);
+  progress_and_list->addWidget(DateTimePicker2);
+  progress_and_list->addWidget(Panel14);
+  progress_and_list->addWidget(ComboBox1);
+  auto* passwords = new QHBoxLayout;
+  for (QWidget* control :
+       {static_cast<QWidget*>(Panel6), static_cast<QWidget*>(Panel7), static_cast<QWidget*>(Edit1),
+        static_cast<QWidget*>(Panel8), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Panel9),
+        static_cast<QWidget*>(Edit3)})
+    passwords->addWidget(control, 1);
 
   auto* status = new QHBoxLayout;
   status->addWidget(Panel11);
@@ -202,11 +203,12 @@ void TMainFrm::BuildControls() {
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(buttons);
-  layout->addLayout(side);
+  layout->addLayout(progress_and_list);
+  layout->addLayout(passwords);
   layout->addWidget(Panel3);
   layout->addWidget(StringGrid1, 3);
   layout->addWidget(StringGrid2, 3);
-  layout->addWidget(Memo1, 2);
+  layout->addWidget(Memo1, 1);
   layout->addLayout(status);
 }
 
@@ -315,25 +317,20 @@ void TMainFrm::setEditText(PasswordEdit edit, const QString& text) {
 
 void TMainFrm::focusEdit1() { Edit1->setFocus(); }
 
-QTableWidget* TMainFrm::Grid(LinkGrid grid) const {
+TitledGrid* TMainFrm::Grid(LinkGrid grid) const {
   return grid == LinkGrid::StringGrid1 ? StringGrid1 : StringGrid2;
 }
 
 QString TMainFrm::cellText(LinkGrid grid, int column, int row) const {
-  const QTableWidgetItem* item = Grid(grid)->item(row, column);
-  return item ? item->text() : QString();
+  return Grid(grid)->cellText(column, row);
 }
 
 void TMainFrm::setCellText(LinkGrid grid, int column, int row, const QString& text) {
-  QTableWidget* table = Grid(grid);
-  if (QTableWidgetItem* item = table->item(row, column))
-    item->setText(text);
-  else if (!text.isEmpty())
-    table->setItem(row, column, new QTableWidgetItem(text));
+  Grid(grid)->setCellText(column, row, text);
 }
 
-int TMainFrm::rowCount(LinkGrid grid) const { return Grid(grid)->rowCount(); }
-void TMainFrm::setRowCount(LinkGrid grid, int rows) { Grid(grid)->setRowCount(rows); }
+int TMainFrm::rowCount(LinkGrid grid) const { return Grid(grid)->rows(); }
+void TMainFrm::setRowCount(LinkGrid grid, int rows) { Grid(grid)->setRows(rows); }
 
 void TMainFrm::showGrid(LinkGrid grid) {
   StringGrid1->setVisible(grid == LinkGrid::StringGrid1);

@@ -2,6 +2,7 @@
 
 #include "link_session.h"
 #include "link_ui.h"
+#include "titled_grid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -79,8 +80,8 @@ class TMainFrm final : public QWidget, public LinkUi {
   QLabel* Panel14;
   QComboBox* ComboBox1;
   QLabel* Panel3;
-  QTableWidget* StringGrid1;
-  QTableWidget* StringGrid2;
+  TitledGrid* StringGrid1;
+  TitledGrid* StringGrid2;
   QMenu* PopupMenu1;
   QMenu* PopupMenu2;
   QPlainTextEdit* Memo1;
@@ -108,7 +109,7 @@ class TMainFrm final : public QWidget, public LinkUi {
   void BuildControls();
   QPushButton* Button(const char* name, const QString& caption, bool enabled,
                       void (TMainFrm::*click)());
-  QTableWidget* Grid(LinkGrid grid) const;
+  TitledGrid* Grid(LinkGrid grid) const;
 
   // ---------------------------------------------------------------------------------------------
   // Send flow

@@ -1,17 +1,14 @@
-// The receive grid of the link window: column widths, cell drawing, the clerk's selection and
+// The receive grid of the link window: cell drawing, the clerk's selection and
 // pointer, the double click that opens the popup, and the popup items "수신대기" and "수신불가".
 #include "cp949.h"
 #include "receive_grid_delegate.h"
 #include "tmainfrm.h"
 
 #include <QEvent>
-#include <QHeaderView>
 #include <QMouseEvent>
 
 namespace vanlink {
 namespace {
-
-constexpr int kReceiveColumnWidths[kRecvGridColumns] = {68, 74, 82, 64, 64, 86, 91, 83, 63, 64};
 
 // Passes the presses and double clicks on the grid's viewport to the window.
 class ReceiveGridMouse final : public QObject {
@@ -36,15 +33,12 @@ class ReceiveGridMouse final : public QObject {
 }  // namespace
 
 void TMainFrm::WireReceiveGrid() {
-  for (int column = 0; column < kRecvGridColumns; ++column)
-    StringGrid2->setColumnWidth(column, kReceiveColumnWidths[column]);
-  StringGrid2->setFocusPolicy(Qt::NoFocus);
   StringGrid2->setItemDelegate(new ReceiveGridDelegate(StringGrid2));
   StringGrid2->viewport()->installEventFilter(new ReceiveGridMouse(
       StringGrid2, [this](QPoint at) { session_->StringGrid2MouseDown(at.x(), at.y()); },
       [this] { StringGrid2DblClick(); }));
   connect(StringGrid2, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-    if (row >= 0) session_->StringGrid2SelectCell(column, row);
+    if (row >= 0) session_->StringGrid2SelectCell(column, TitledGrid::SessionRow(row));
   });
 
   const QList<QAction*> items = PopupMenu2->actions();
@@ -57,8 +51,8 @@ void TMainFrm::WireReceiveGrid() {
 // Opens the popup only over a row that has a status; a right click opens it anywhere.
 void TMainFrm::StringGrid2DblClick() {
   const QPoint at = session_->RecvGridMousePosition();
-  const int row = StringGrid2->rowAt(at.y());
-  if (row < 0) return;
+  const int row = StringGrid2->rowAtPoint(at);
+  if (row < 1) return;
   if (station::cp949::encode(cellText(LinkGrid::StringGrid2, 0, row)).size() < 2) return;
   PopupMenu2->popup(StringGrid2->viewport()->mapToGlobal(at));
 }

@@ -564,6 +564,82 @@ TEST_F(ReceiveFlowFast, EmptyListAndUnreadableCount) {
   EXPECT_EQ(t.boxes.boxes[0].kind, RecordingMessageBoxes::Kind::Error);
 }
 
+// A clerk's double clicks: a second "목록 수신" while the list is awaited and a second
+// "데이타 수신" while the run waits are refused, and the receive request of a quick click leaves
+// after the acknowledgement of the list it was chosen from.
+TEST_F(ReceiveFlowFast, QuickSecondClicksAreRefusedAndTheListAckLeavesFirst) {
+  SeedVanEntry(t.station, {.id = u"q1"_qs,
+                           .sender = "BK01",
+                           .business = "300",
+                           .serial = "051",
+                           .records = {},
+                           .kind = "R",
+                           .record_length = 80});
+  ASSERT_TRUE(openDay()) << t.host_error.toStdString();
+  t.ui.from_date = QDate(2026, 12, 1);
+  t.session().DateTimePicker1Change();
+  t.ui.notices.clear();
+  t.session().FlatButton3Click();
+  t.session().FlatButton3Click();
+  EXPECT_EQ(t.ui.noticeTexts(),
+            QStringList{u"목록 조회중입니다. 조회가 끝난 후 다시 하시기 바랍니다."_qs});
+  ASSERT_TRUE(t.waitUntil([&] { return LinkSessionTestAccess::awaited_reply(t.session()) == 9; }));
+  t.ui.notices.clear();
+  t.session().FlatButton4Click();  // at once, while the acknowledgement still waits
+  t.session().FlatButton4Click();
+  EXPECT_EQ(t.ui.noticeTexts(),
+            QStringList{u"데이타 수신중입니다. 수신이 끝난 후 다시 하시기 바랍니다."_qs});
+  ASSERT_TRUE(hostSawClose());
+  EXPECT_EQ(ReceiveTraffic(t), (QStringList{u"list"_qs, u"list-ack"_qs, u"request"_qs, u"ack"_qs,
+                                            u"total"_qs, u"answer"_qs}))
+      << t.transcript().join(u'\n').toStdString();
+  EXPECT_TRUE(t.transcript().filter(u"FAULT"_qs).isEmpty())
+      << t.transcript().join(u'\n').toStdString();
+  EXPECT_EQ(TempFiles(t), QStringList{u"BK01_20261201_051.txt"_qs});
+}
+
+// The reply of the inquiry and the list in one send, cut so that one read holds the end of the
+// first frame and the start of the second: both are read by their lengths.
+TEST_F(ReceiveFlowFast, ReplyAndListInOneSendCutAcrossTheFrames) {
+  SeedVanEntry(t.station,
+               {.id = u"m1"_qs, .sender = "BK01", .serial = "061", .records = {}, .kind = "R"});
+  ASSERT_TRUE(openDay({u"--merge-at"_qs, u"2"_qs, u"--split"_qs, u"700"_qs}))
+      << t.host_error.toStdString();
+  ASSERT_TRUE(listFiles());
+  EXPECT_TRUE(t.ui.memo_history.contains(u"목록조회요청응답 OK"_qs));
+  EXPECT_EQ(Row(t, 1).mid(0, 3), (QStringList{u"수신대기"_qs, u"수신"_qs, u"BK01"_qs}));
+  EXPECT_TRUE(t.todaysLogLines().filter(u"[SIZE:000][VOREL->가맹점(Dec)]"_qs).isEmpty());
+}
+
+// A box shown while a read is handled (here: the log cannot be opened) runs its own event loop;
+// the list that arrives meanwhile waits until the inquiry's reply has been handled.
+TEST_F(ReceiveFlowFast, ReadDuringABoxWaitsForTheReadInHand) {
+  SeedVanEntry(t.station,
+               {.id = u"b1"_qs, .sender = "BK01", .serial = "071", .records = {}, .kind = "R"});
+  ASSERT_TRUE(openDay({u"--split-delay"_qs, u"300"_qs})) << t.host_error.toStdString();
+  const QString log = t.station.root().logDayFile(t.clock.now().date());
+  ASSERT_TRUE(QFile::remove(log));
+  ASSERT_TRUE(QDir().mkpath(log));
+  t.ui.from_date = QDate(2026, 12, 1);
+  t.session().DateTimePicker1Change();
+  t.session().FlatButton3Click();
+  t.boxes.while_shown = [&] {
+    t.boxes.while_shown = nullptr;
+    t.waitUntil(
+        [&] {
+          return t.session().socket().bytesAvailable() > 0 ||
+                 LinkSessionTestAccess::awaited_reply(t.session()) == 9;
+        },
+        5000);
+  };
+  ASSERT_TRUE(t.waitUntil([&] { return LinkSessionTestAccess::awaited_reply(t.session()) == 9; }));
+  const qsizetype reply = t.ui.memo_history.indexOf(u"목록조회요청응답 OK"_qs);
+  ASSERT_GE(reply, 0) << t.ui.memo_history.join(u'\n').toStdString();
+  EXPECT_EQ(t.ui.memo_history.count(u"목록조회 응답송신"_qs), 1);
+  EXPECT_GT(t.ui.memo_history.indexOf(u"목록조회 응답송신"_qs), reply);
+  EXPECT_EQ(Row(t, 1)[2], u"BK01"_qs);
+}
+
 // The popup items of the receive grid, on a list the host never saw.
 TEST_F(ReceiveFlowFast, PopupItemsSetTheRowStatus) {
   t.makeSession();

@@ -405,3 +405,17 @@ TEST_F(SendFlow, ListBeyondItsSizeAndEmptyListAreToldToTheClerk) {
   EXPECT_TRUE(t_.ui.noticeTexts().contains(beyond));
   EXPECT_TRUE(t_.ui.memo_history.contains(beyond));
 }
+
+// A history table that cannot be read is told as that, not as a day with nothing to send.
+TEST_F(SendFlow, UnreadableHistoryIsToldAsItsErrorOnly) {
+  Prepare();
+  t_.station.writeComCfgIni(u"127.0.0.1"_qs, u"1"_qs);
+  t_.makeSession();
+  ASSERT_TRUE(QSqlQuery(db_).exec(u"DROP TABLE kouthistory"_qs));
+  session().FlatButton2Click();
+  EXPECT_EQ(t_.ui.memo_history.filter(u"송신목록 조회 오류: kouthistory"_qs).size(), 1)
+      << t_.ui.memo_history.join(u'\n').toStdString();
+  EXPECT_FALSE(t_.ui.noticeTexts().contains(u"송신할 목록이 없습니다."_qs));
+  EXPECT_FALSE(t_.ui.memo_history.contains(u"송신할 목록이 없습니다."_qs));
+  EXPECT_EQ(t_.ui.rowCount(LinkGrid::StringGrid1), 2);
+}

@@ -44,7 +44,7 @@ struct SendGridWindow {
 
   QString status(int row) const { return frm->cellText(LinkGrid::StringGrid1, 0, row); }
   QPoint cellCentre(int row, int column = 0) const {
-    return frm->StringGrid1->visualItemRect(frm->StringGrid1->item(row, column)).center();
+    return frm->StringGrid1->visualRect(frm->StringGrid1->model()->index(row - 1, column)).center();
   }
   QAction* item(const char* name) const {
     return frm->PopupMenu1->findChild<QAction*>(QString::fromLatin1(name));

@@ -1,10 +1,12 @@
 #include "cp949.h"
 #include "ini_file.h"
 #include "link_test_station.h"
+#include "opening_messages.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTest>
+#include <algorithm>
 
 using vanlink::LinkButton;
 using vanlink::PasswordEdit;
@@ -97,6 +99,11 @@ TEST(PasswordChange, RefusalsComeInTheirOrder) {
       {true, u"cur"_qs, {}, u"new"_qs, {u"변경할 비밀번호를 입력하시기 바랍니다."_qs}},
       {true, u"cur"_qs, u"new"_qs, {}, {u"변경할 비밀번호를 입력하시기 바랍니다."_qs}},
       {true, u"cur"_qs, u"new"_qs, u"neW"_qs, {u"변경할 비밀번호가 일치하지 않습니다."_qs}},
+      {true,
+       u"cur"_qs,
+       u"가나다라마바"_qs,
+       u"가나다라마바"_qs,
+       {u"변경할 비밀번호는 10자(한글은 5자) 이내로 입력하시기 바랍니다."_qs}},
       {true, u"cur"_qs, u"new"_qs, u"new"_qs,
        QStringList(2, u"VOREL과 업무개시를 먼저 하시기 바랍니다."_qs)},
   };
@@ -144,6 +151,64 @@ TEST(PasswordChange, AcceptedChangeIsStoredAndUsedByTheNextOpening) {
 
   // The next opening carries the new password, which the host now holds.
   EXPECT_TRUE(t.openBusinessDay());
+}
+
+// Ten bytes of CP949 fill a password field: five Hangul syllables, ten letters; a character
+// without a CP949 form has no place in it.
+TEST(PasswordChange, PasswordFitsTheFieldInCp949Bytes) {
+  const struct {
+    QString password;
+    bool fits;
+  } cases[] = {
+      {u"abcdefghij"_qs, true},   {u"abcdefghijk"_qs, false},  {u"가나다라마"_qs, true},
+      {u"가나다라마a"_qs, false}, {u"가나다라마바"_qs, false}, {u"가a나b다c"_qs, true},
+      {u"😀"_qs, false},           {QString(), true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(vanlink::PasswordFitsField(c.password), c.fits) << c.password.toStdString();
+}
+
+// What config.ini and the session keep is what was sent, though the edits change before the
+// reply comes.
+TEST(PasswordChange, SavedPasswordIsTheOneSent) {
+  LinkTestStation t;
+  ASSERT_TRUE(t.startHost()) << t.host_error.toStdString();
+  auto& s = t.makeSession();
+  ASSERT_TRUE(t.connectLink());
+  ASSERT_TRUE(t.openBusinessDay());
+  setEdits(t.ui, u"pass1234"_qs, u"새비번12"_qs, u"새비번12"_qs);
+  s.FlatButton8Click();
+  setEdits(t.ui, u"pass1234"_qs, u"other"_qs, u"other2"_qs);
+  ASSERT_TRUE(LinkTestStation::waitUntil([&] {
+    return t.ui.noticeTexts().contains(QStringLiteral("패스워드가 정상적으로 변경되었습니다."));
+  }));
+  const QByteArray sent = station::cp949::encode(u"새비번12");
+  EXPECT_EQ(Access::van_password(s), sent);
+  const auto ini = station::IniFile::load(t.station.root().configIni());
+  ASSERT_TRUE(ini);
+  EXPECT_EQ(ini->value(station::cp949::encode(u"지점"), "VOREL_PASS"), sent);
+  EXPECT_TRUE(t.openBusinessDay());  // the host holds the same bytes
+}
+
+// Once the connection has ended, the session key is gone from memory.
+TEST(SessionSecret, KeyIsForgottenWhenTheConnectionEnds) {
+  LinkTestStation t;
+  ASSERT_TRUE(t.startHost()) << t.host_error.toStdString();
+  auto& s = t.makeSession();
+  const auto zero = [&] {
+    const vanlink::SessionKey& key = Access::session_key(s);
+    return std::all_of(key.begin(), key.end(), [](unsigned char b) { return b == 0; });
+  };
+  ASSERT_TRUE(t.connectLink());
+  ASSERT_TRUE(t.openBusinessDay());
+  EXPECT_FALSE(zero());
+  s.FlatButton5Click();  // the clerk ends it
+  EXPECT_TRUE(zero());
+
+  ASSERT_TRUE(t.connectLink());
+  EXPECT_FALSE(zero());
+  t.stopHost();  // the host ends it
+  EXPECT_TRUE(LinkTestStation::waitUntil([&] { return zero(); }));
 }
 
 TEST(PasswordChange, RefusedChangeKeepsThePassword) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QByteArray>
+#include <QList>
 
 using namespace vanlink;
 
@@ -12,9 +13,33 @@ struct Gatherer {
   unsigned frame_received = 0;
   int frame_length = 0;
 
-  GatherResult add(const QByteArray& bytes) {
+  Gathered add(const QByteArray& bytes) {
     return GatherFrame(bytes.constData(), static_cast<std::size_t>(bytes.size()), recv_frame,
                        frame_received, frame_length);
+  }
+
+  // Every read handled as the session does: frame by frame until the read is used up; the
+  // payloads of the complete frames, or "oversized" for a dropped frame.
+  QList<QByteArray> feed(const QList<QByteArray>& reads) {
+    QList<QByteArray> frames;
+    for (const QByteArray& read : reads) {
+      qsizetype at = 0;
+      while (at < read.size()) {
+        const Gathered step = add(read.mid(at));
+        at += static_cast<qsizetype>(step.taken);
+        if (step.result == GatherResult::Oversized) {
+          frames << "oversized";
+          break;
+        }
+        if (step.result == GatherResult::Complete) {
+          MessageBuffer payload;
+          ExtractPayload(recv_frame, frame_length, payload);
+          frames << QByteArray(payload.data(), frame_length);
+          frame_received = 0;
+        }
+      }
+    }
+    return frames;
   }
 };
 
@@ -25,42 +50,73 @@ QByteArray frame(int declared, int payload_bytes, char fill = 'x') {
 
 }  // namespace
 
-TEST(FrameGatherer, FrameInThreePiecesCompletesOnTheLast) {
-  Gatherer g;
-  const QByteArray whole = frame(1040, 1040);
-  EXPECT_EQ(g.add(whole.left(500)), GatherResult::Incomplete);
-  EXPECT_EQ(g.frame_length, 1040);
-  EXPECT_EQ(g.add(whole.mid(500, 400)), GatherResult::Incomplete);
-  EXPECT_EQ(g.add(whole.mid(900)), GatherResult::Complete);
-  EXPECT_EQ(g.frame_received, 1046u);
-  EXPECT_EQ(QByteArray(g.recv_frame.data(), 1046), whole);
-}
-
-TEST(FrameGatherer, LengthIsReadUpToTheFirstNonDigit) {
+// Frames are cut from the stream by their declared lengths, however the reads fall.
+TEST(FrameGatherer, FramesAreGatheredAcrossReadsByTheirLengths) {
+  const QByteArray a = frame(1040, 1040, 'a');
+  const QByteArray b = frame(1040, 1040, 'b');
+  const QByteArray a_payload(1040, 'a');
+  const QByteArray b_payload(1040, 'b');
   const struct {
-    QByteArray head;
-    int length;
-    GatherResult result;
+    const char* name;
+    QList<QByteArray> reads;
+    QList<QByteArray> frames;
+    unsigned left_over;  // bytes of an unfinished frame after the last read
   } cases[] = {
-      {"Dabcde", 0, GatherResult::Complete},      // no digits: complete at once
-      {"D12x45", 12, GatherResult::Incomplete},   // stops at the letter
-      {"D00006", 6, GatherResult::Incomplete},    // 6 bytes of payload still to come
-      {"D", 0, GatherResult::Incomplete},         // the prefix is not even whole
-      {"D00002ab", 2, GatherResult::Complete},    // exactly frame_length + 6
-      {"D00002abcd", 2, GatherResult::Complete},  // bytes behind the frame do not matter
+      {"one read", {a}, {a_payload}, 0},
+      {"three pieces", {a.left(500), a.mid(500, 400), a.mid(900)}, {a_payload}, 0},
+      {"tail of one and head of the next",
+       {a.left(600), a.mid(600) + b.left(600), b.mid(600)},
+       {a_payload, b_payload},
+       0},
+      {"prefix split over two reads", {a.left(3), a.mid(3)}, {a_payload}, 0},
+      {"prefix split behind a frame",
+       {a.left(1040), a.mid(1040) + b.left(2), b.mid(2)},
+       {a_payload, b_payload},
+       0},
+      {"prefix byte by byte", {"D", "0", "0", "0", "0", "3", "xyz"}, {"xyz"}, 0},
+      {"two whole frames in one read",
+       {frame(10, 10, 'c') + frame(4, 4, 'd')},
+       {QByteArray(10, 'c'), "dddd"},
+       0},
+      {"head of a frame still to come", {frame(10, 10, 'c') + "D000"}, {QByteArray(10, 'c')}, 4},
+      {"no digits: an empty frame, the rest of the read dropped",
+       {"Dabcde" + frame(2, 2, 'e')},
+       {""},
+       0},
+      {"length read up to the first non-digit",
+       {"D12x45" + QByteArray(12, 'f') + frame(1, 1)},
+       {QByteArray(12, 'f')},
+       0},
+      {"a frame after a malformed one starts the next read",
+       {"X00002ee" + frame(1, 1), frame(1, 1)},
+       {"ee", "x"},
+       0},
+      {"declared more than the payload buffer", {frame(1047, 1000)}, {"oversized"}, 0},
+      {"declared the most the payload buffer holds",
+       {frame(1046, 1040), QByteArray(6, 'z')},
+       {QByteArray(1040, 'x') + QByteArray(6, 'z')},
+       0},
   };
   for (const auto& c : cases) {
     Gatherer g;
-    EXPECT_EQ(g.add(c.head), c.result) << c.head.constData();
-    EXPECT_EQ(g.frame_length, c.length) << c.head.constData();
+    EXPECT_EQ(g.feed(c.reads), c.frames) << c.name;
+    EXPECT_EQ(g.frame_received, c.left_over) << c.name;
   }
+}
+
+TEST(FrameGatherer, BytesBehindAFrameAreNotTaken) {
+  Gatherer g;
+  const Gathered step = g.add(frame(2, 2) + "D00");
+  EXPECT_EQ(step.result, GatherResult::Complete);
+  EXPECT_EQ(step.taken, 8u);
+  EXPECT_EQ(g.frame_length, 2);
 }
 
 TEST(FrameGatherer, NewFrameZeroFillsWhatTheLastOneLeft) {
   Gatherer g;
-  ASSERT_EQ(g.add(frame(20, 20, 'a')), GatherResult::Complete);
+  ASSERT_EQ(g.add(frame(20, 20, 'a')).result, GatherResult::Complete);
   g.frame_received = 0;
-  ASSERT_EQ(g.add(frame(4, 4, 'b')), GatherResult::Complete);
+  ASSERT_EQ(g.add(frame(4, 4, 'b')).result, GatherResult::Complete);
   MessageBuffer payload;
   ExtractPayload(g.recv_frame, g.frame_length, payload);
   EXPECT_EQ(QByteArray(payload.data()), QByteArray("bbbb"));
@@ -69,7 +125,7 @@ TEST(FrameGatherer, NewFrameZeroFillsWhatTheLastOneLeft) {
 
 TEST(FrameGatherer, PayloadIsFollowedByZeroBytes) {
   Gatherer g;
-  ASSERT_EQ(g.add(frame(3, 10, 'p')), GatherResult::Complete);
+  ASSERT_EQ(g.add(frame(3, 10, 'p')).result, GatherResult::Complete);
   MessageBuffer payload;
   payload.fill('#');
   ExtractPayload(g.recv_frame, g.frame_length, payload);
@@ -77,25 +133,23 @@ TEST(FrameGatherer, PayloadIsFollowedByZeroBytes) {
   EXPECT_EQ(payload[1045], '\0');
 }
 
-// A declared length beyond the payload buffer is refused before anything is copied.
-TEST(FrameGatherer, OversizedDeclarationIsRefused) {
+// An oversized frame takes the rest of its read: what follows cannot be told from it.
+TEST(FrameGatherer, OversizedFrameTakesTheWholeRead) {
   Gatherer g;
-  g.recv_frame.fill('k');
-  EXPECT_EQ(g.add(frame(1047, 1000)), GatherResult::Oversized);
+  const QByteArray read = frame(1047, 100) + frame(2, 2);
+  const Gathered step = g.add(read);
+  EXPECT_EQ(step.result, GatherResult::Oversized);
+  EXPECT_EQ(step.taken, static_cast<std::size_t>(read.size()));
   EXPECT_EQ(g.frame_received, 0u);
-  EXPECT_EQ(g.recv_frame[0], 'k');
-
-  Gatherer limit;
-  EXPECT_EQ(limit.add(frame(1046, 1040)), GatherResult::Incomplete);
-  EXPECT_EQ(limit.add(QByteArray(6, 'z')), GatherResult::Complete);
 }
 
 TEST(FrameGatherer, MoreBytesThanTheFrameBufferAreRefused) {
   Gatherer g;
-  ASSERT_EQ(g.add(frame(1046, 100)), GatherResult::Incomplete);
+  ASSERT_EQ(g.add(frame(1046, 100)).result, GatherResult::Incomplete);
   g.frame_length = 99999;  // as if the frame had declared more than the buffers hold
-  for (int i = 0; i < 3; ++i) ASSERT_EQ(g.add(QByteArray(1000, 'y')), GatherResult::Incomplete);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(g.add(QByteArray(1000, 'y')).result, GatherResult::Incomplete);
   EXPECT_EQ(g.frame_received, 3106u);
-  EXPECT_EQ(g.add(QByteArray(1000, 'y')), GatherResult::Oversized);
+  EXPECT_EQ(g.add(QByteArray(1000, 'y')).result, GatherResult::Oversized);
   EXPECT_EQ(g.frame_received, 0u);
 }

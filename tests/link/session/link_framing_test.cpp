@@ -61,8 +61,8 @@ TEST(LinkFraming, LengthWithoutDigitsIsAnUndecryptableEmptyFrame) {
   EXPECT_FALSE(Access::WaitTimer(s).isActive());
 }
 
-// Two frames in one read: the first is handled, the bytes of the second are dropped.
-TEST(LinkFraming, SecondFrameOfOneReadIsDropped) {
+// Two frames in one read: both are handled, in their order.
+TEST(LinkFraming, BothFramesOfOneReadAreHandled) {
   LinkTestStation t;
   ASSERT_TRUE(t.startHost({QStringLiteral("--silent-at"), QStringLiteral("1")}))
       << t.host_error.toStdString();
@@ -71,9 +71,42 @@ TEST(LinkFraming, SecondFrameOfOneReadIsDropped) {
   Access::awaited_reply(s) = 0;
   inject(s,
          QByteArray("D00010") + QByteArray(10, 'a') + QByteArray("D00010") + QByteArray(10, 'b'));
-  EXPECT_EQ(hostRecords(t.todaysLogLines()).size(), 1);
+  EXPECT_EQ(hostRecords(t.todaysLogLines()).size(), 2);
   EXPECT_EQ(Access::frame_received(s), 0u);
   EXPECT_TRUE(Access::link_ready(s));
+}
+
+// The host's reply frames cut so that a read ends inside the length prefix: the station still
+// reads each frame by its declared length and opens the day.
+TEST(LinkFraming, LengthPrefixSplitOverTwoReads) {
+  for (const char* pieces : {"3", "1,4,500"}) {
+    LinkTestStation t;
+    ASSERT_TRUE(t.startHost({QStringLiteral("--split"), QString::fromLatin1(pieces)}))
+        << t.host_error.toStdString();
+    t.makeSession();
+    ASSERT_TRUE(t.connectLink()) << pieces;
+    EXPECT_TRUE(t.openBusinessDay()) << pieces;
+    EXPECT_FALSE(
+        t.todaysLogLines().contains(QStringLiteral("D[102030][SIZE:000][VOREL->가맹점(Dec)][]")))
+        << pieces;
+  }
+}
+
+// A clerk's request while a reply frame is half read keeps the frame: its rest still completes it.
+TEST(LinkFraming, RequestBetweenTheReadsOfAFrameKeepsItsHead) {
+  LinkTestStation t;
+  ASSERT_TRUE(t.startHost({QStringLiteral("--silent-at"), QStringLiteral("1")}))
+      << t.host_error.toStdString();
+  auto& s = t.makeSession();
+  ASSERT_TRUE(t.connectLink());
+  Access::awaited_reply(s) = 0;
+  const QByteArray frame = QByteArray("D00010") + QByteArray(10, 'a');
+  inject(s, frame.left(4));
+  EXPECT_TRUE(s.CheckLinkUp());
+  inject(s, frame.mid(4));
+  EXPECT_EQ(hostRecords(t.todaysLogLines()).size(), 1);
+  EXPECT_EQ(Access::frame_received(s), 0u);
+  EXPECT_EQ(Access::frame_length(s), 10);
 }
 
 // A frame that declares more than the payload buffer holds is never gathered: it is dropped, the

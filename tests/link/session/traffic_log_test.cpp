@@ -3,8 +3,10 @@
 #include "temp_station.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <QDir>
 #include <QFile>
+#include <csignal>
 
 using namespace vanlink;
 
@@ -73,4 +75,46 @@ TEST(TrafficLog, UnopenableFileIsReported) {
   // A folder where the day file should be cannot be opened for appending.
   QDir().mkpath(st.path(QStringLiteral("log/202612/16.log")));
   EXPECT_EQ(append(st, kAt, kLogEvent, {}, {}, 0, "lost"), LogWrite::CannotOpen);
+}
+
+namespace {
+
+// Files of this process may grow to `limit` bytes while it lives; a write past it fails.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+// A record the file cannot take whole is taken back: "Write Error." stands in its place, and the
+// records before it stay as they were.
+TEST(TrafficLog, PartlyWrittenRecordGivesWayToWriteError) {
+  TempStation st;
+  ASSERT_EQ(append(st, kAt, kLogEvent, {}, {}, 0, "before"), LogWrite::Written);
+  const QByteArray before = logOf(st, kAt.date());
+  LogWrite outcome;
+  {
+    FileSizeLimit limit(static_cast<rlim_t>(before.size() + 40));
+    ASSERT_TRUE(limit.ok());
+    outcome = append(st, kAt, kLogData, "S", "R", 100, QByteArray(100, 'x'));
+  }
+  EXPECT_EQ(outcome, LogWrite::WriteError);
+  EXPECT_EQ(logOf(st, kAt.date()), before + "Write Error.\r\n");
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QHeaderView>
 #include <QTest>
 
 using vanlink::TMainFrm;
@@ -139,4 +140,114 @@ TEST(TMainFrm, TwoNoticesCloseEachAfterItsOwnTime) {
   QTRY_COMPARE_WITH_TIMEOUT(ShownWindow::noticeTexts(), QStringList{QStringLiteral("second")},
                             20000);
   QTRY_VERIFY_WITH_TIMEOUT(ShownWindow::notices().isEmpty(), 20000);
+}
+
+namespace {
+
+// The clerk's longest values of each column of the two grids.
+const QStringList kSendLongest = {u"송신대기"_qs, u"급여이체(입금)"_qs, u"99999999"_qs,
+                                  u"20261217"_qs, u"999,999"_qs,        u"9,999,999,999,999"_qs};
+const QStringList kReceiveLongest = {u"수신대기"_qs, u"미수신"_qs, u"BK01"_qs,   u"출금"_qs,
+                                     u"20261217"_qs, u"235959"_qs, u"235959"_qs, u"999999"_qs,
+                                     u"999"_qs,      u"9999"_qs};
+
+// A grid whose session rows 1..rows hold the longest values.
+void FillGrid(TMainFrm& frm, vanlink::LinkGrid grid, const QStringList& values, int rows) {
+  frm.setRowCount(grid, rows + 1);
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 0; column < values.size(); ++column)
+      frm.setCellText(grid, column, row, values[column]);
+}
+
+}  // namespace
+
+// The title row is the grid's header: it stays in sight while a long list scrolls to its last row
+// by keyboard, and a click on it selects nothing.
+TEST(TMainFrm, GridTitlesStayInSightAndAreNeverARow) {
+  ShownWindow w;
+  w.frm->session().PrepareListGrid(0);
+  FillGrid(*w.frm, vanlink::LinkGrid::StringGrid1, kSendLongest, 300);
+  vanlink::TitledGrid* grid = w.frm->StringGrid1;
+  EXPECT_EQ(w.frm->rowCount(vanlink::LinkGrid::StringGrid1), 301);
+  EXPECT_EQ(grid->rowCount(), 300);
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 0), u"송신상태"_qs);
+  EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), u"이체금액"_qs);
+
+  QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::RightButton, {},
+                    QPoint(grid->columnViewportPosition(0) + 5, 5));
+  QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                    QPoint(grid->columnViewportPosition(0) + 5, 5));
+  EXPECT_FALSE(w.frm->PopupMenu1->isVisible());
+  EXPECT_FALSE(grid->selectionModel()->hasSelection());
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 0), u"송신상태"_qs);
+
+  grid->setFocus();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(0, 1)).center());
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(grid->currentRow(), 299);
+  const QRect last = grid->visualRect(grid->model()->index(299, 0));
+  EXPECT_TRUE(grid->viewport()->rect().contains(last)) << last.y();
+  EXPECT_TRUE(grid->horizontalHeader()->isVisible());
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 0), u"송신상태"_qs);
+}
+
+// Every column takes its longest value whole in the grid's font, with room to spare on both sides.
+TEST(TMainFrm, GridColumnsHoldTheirLongestValues) {
+  ShownWindow w;
+  const struct {
+    vanlink::LinkGrid grid;
+    int mode;
+    const QStringList& values;
+  } grids[] = {{vanlink::LinkGrid::StringGrid1, 0, kSendLongest},
+               {vanlink::LinkGrid::StringGrid2, 1, kReceiveLongest}};
+  for (const auto& g : grids) {
+    w.frm->session().PrepareListGrid(g.mode);
+    FillGrid(*w.frm, g.grid, g.values, 3);
+    vanlink::TitledGrid* grid =
+        g.grid == vanlink::LinkGrid::StringGrid1 ? w.frm->StringGrid1 : w.frm->StringGrid2;
+    const QFontMetrics data(grid->font());
+    const QFontMetrics titles(grid->horizontalHeader()->font());
+    for (int column = 0; column < g.values.size(); ++column) {
+      EXPECT_GE(grid->columnWidth(column), data.horizontalAdvance(g.values[column]) + 8)
+          << g.mode << " " << column;
+      EXPECT_GE(grid->columnWidth(column),
+                titles.horizontalAdvance(w.frm->cellText(g.grid, column, 0)) + 8)
+          << g.mode << " " << column;
+    }
+  }
+}
+
+// The grid takes the room of a larger window; at the first size it already shows a screenful.
+TEST(TMainFrm, GridGrowsWithTheWindow) {
+  ShownWindow w;
+  vanlink::TitledGrid* grid = w.frm->StringGrid1;
+  QTest::qWait(0);
+  const int first = grid->viewport()->height();
+  EXPECT_GE(first / 20, 8) << first;
+  w.frm->resize(1280, 900);
+  QTRY_VERIFY_WITH_TIMEOUT(grid->viewport()->height() > first + 250, 5000);
+  EXPECT_TRUE(w.frm->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+// Ten bytes of CP949 fill a password edit: five Hangul syllables or ten letters. Typing goes on
+// character by character, as an input method commits it.
+TEST(TMainFrm, PasswordEditsTakeTenBytes) {
+  ShownWindow w;
+  const struct {
+    QString typed;
+    QString taken;
+  } cases[] = {
+      {u"가나다라마바사"_qs, u"가나다라마"_qs},
+      {u"가나다ab1cd"_qs, u"가나다ab1c"_qs},
+      {u"abcdefghijkl"_qs, u"abcdefghij"_qs},
+  };
+  for (const char* name : {"Edit1", "Edit2", "Edit3"}) {
+    auto* edit = w.control<QLineEdit>(name);
+    for (const auto& c : cases) {
+      edit->clear();
+      for (const QChar ch : c.typed) edit->insert(QString(ch));
+      EXPECT_EQ(edit->text(), c.taken) << name;
+    }
+  }
 }
