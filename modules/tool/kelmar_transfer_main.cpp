@@ -2,6 +2,7 @@
 // transfers of a date range, with the same functions as the station's windows.
 #include "account_sources.h"
 #include "database.h"
+#include "file_modes.h"
 #include "prepare_transfer.h"
 #include "report_table.h"
 
@@ -146,6 +147,7 @@ int Report(const QCommandLineParser& parser, const station::StationRoot& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  station::UseStationFileModes();
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("kelmar-transfer"));
   QCommandLineParser parser;
