@@ -611,8 +611,9 @@ TEST_F(ReceiveFlowFast, ReplyAndListInOneSendCutAcrossTheFrames) {
   EXPECT_TRUE(t.todaysLogLines().filter(u"[SIZE:000][VOREL->가맹점(Dec)]"_qs).isEmpty());
 }
 
-// A box shown while a read is handled (here: the log cannot be opened) runs its own event loop;
-// the list that arrives meanwhile waits until the inquiry's reply has been handled.
+// A box shown while a read is handled (here: the log cannot be opened) runs its own event loop,
+// which may deliver the socket's read event again while the list has arrived; that read waits
+// until the inquiry's reply has been handled.
 TEST_F(ReceiveFlowFast, ReadDuringABoxWaitsForTheReadInHand) {
   SeedVanEntry(t.station,
                {.id = u"b1"_qs, .sender = "BK01", .serial = "071", .records = {}, .kind = "R"});
@@ -625,14 +626,12 @@ TEST_F(ReceiveFlowFast, ReadDuringABoxWaitsForTheReadInHand) {
   t.session().FlatButton3Click();
   t.boxes.while_shown = [&] {
     t.boxes.while_shown = nullptr;
-    t.waitUntil(
-        [&] {
-          return t.session().socket().bytesAvailable() > 0 ||
-                 LinkSessionTestAccess::awaited_reply(t.session()) == 9;
-        },
-        5000);
+    QTcpSocket& socket = t.session().socket();
+    if (t.waitUntil([&] { return socket.bytesAvailable() > 0; }, 5000))
+      t.session().ClientSocket1Read();
   };
-  ASSERT_TRUE(t.waitUntil([&] { return LinkSessionTestAccess::awaited_reply(t.session()) == 9; }));
+  ASSERT_TRUE(t.waitUntil([&] { return LinkSessionTestAccess::awaited_reply(t.session()) == 9; }))
+      << t.ui.memo_history.join(u'\n').toStdString();
   const qsizetype reply = t.ui.memo_history.indexOf(u"목록조회요청응답 OK"_qs);
   ASSERT_GE(reply, 0) << t.ui.memo_history.join(u'\n').toStdString();
   EXPECT_EQ(t.ui.memo_history.count(u"목록조회 응답송신"_qs), 1);
