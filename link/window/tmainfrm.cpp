@@ -180,16 +180,14 @@ void TMainFrm::BuildControls() {
     buttons->addWidget(row2[i], 1, i);
   }
 
-  // Two lines of settings keep the room below for the grid, which grows with the window.
-  auto* progress_and_list = new QHBoxLayout;
-  progress_and_list->addWidget(Panel4);
-  progress_and_list->addWidget(ProgressBar1, 1);
-  progress_and_list->addWidget(Panel13);
-  progress_and_list->addWidget(DateTimePicker1);
-  progress_and_list->addWidget(Label1);
-  progress_and_list->addWidget(DateTimePicker2);
-  progress_and_list->addWidget(Panel14);
-  progress_and_list->addWidget(ComboBox1);
+  // Two lines of settings keep the room below for the grid, which grows with the window; the
+  // progress of a run sits beside the status line.
+  auto* list_inquiry = new QHBoxLayout;
+  for (QWidget* control : {static_cast<QWidget*>(Panel13), static_cast<QWidget*>(DateTimePicker1),
+                           static_cast<QWidget*>(Label1), static_cast<QWidget*>(DateTimePicker2),
+                           static_cast<QWidget*>(Panel14), static_cast<QWidget*>(ComboBox1)})
+    list_inquiry->addWidget(control);
+  list_inquiry->addStretch(1);
   auto* passwords = new QHBoxLayout;
   for (QWidget* control :
        {static_cast<QWidget*>(Panel6), static_cast<QWidget*>(Panel7), static_cast<QWidget*>(Edit1),
@@ -200,10 +198,12 @@ void TMainFrm::BuildControls() {
   auto* status = new QHBoxLayout;
   status->addWidget(Panel11);
   status->addWidget(Panel12, 1);
+  status->addWidget(Panel4);
+  status->addWidget(ProgressBar1);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(buttons);
-  layout->addLayout(progress_and_list);
+  layout->addLayout(list_inquiry);
   layout->addLayout(passwords);
   layout->addWidget(Panel3);
   layout->addWidget(StringGrid1, 3);

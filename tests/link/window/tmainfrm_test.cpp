@@ -223,6 +223,7 @@ TEST(TMainFrm, GridGrowsWithTheWindow) {
   ShownWindow w;
   vanlink::TitledGrid* grid = w.frm->StringGrid1;
   QTest::qWait(0);
+  EXPECT_EQ(w.frm->size(), QSize(800, 527));
   const int first = grid->viewport()->height();
   EXPECT_GE(first / 20, 8) << first;
   w.frm->resize(1280, 900);
