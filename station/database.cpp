@@ -115,6 +115,12 @@ std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
     if (mode == OpenMode::CreateFile) {
       if (!QDir().mkpath(file.absolutePath()))
         return fail(QStringLiteral("cannot create folder %1").arg(file.absolutePath()));
+      // SQLite would make the file 0644 less the mask, closed to the clerks' group; made here it
+      // takes the mode every other station file gets, and its journal files follow it.
+      QFile create(alias.database);
+      if (!file.exists() && !create.open(QIODevice::WriteOnly))
+        return fail(
+            QStringLiteral("cannot create %1: %2").arg(alias.database, create.errorString()));
     } else if (!file.exists()) {
       return fail(QStringLiteral("file not found"));
     }

@@ -1,4 +1,5 @@
 #include "file_modes.h"
+#include "database.h"
 #include "ini_file.h"
 #include "link_settings.h"
 #include "temp_station.h"
@@ -45,6 +46,11 @@ TEST(StationFileModes, WhatTheProgramsCreateIsClosedToOthersAndSharedWithTheGrou
   log.close();
   EXPECT_EQ(modeOf(log.fileName()), 0660u);
   EXPECT_EQ(statOf(log.fileName()).st_gid, ::getegid());
+
+  // The database file a program creates, and its journal while it is open.
+  QSqlDatabase db = st.createDatabase();
+  EXPECT_EQ(modeOf(st.root().defaultDatabaseFile()), 0660u);
+  EXPECT_EQ(modeOf(st.root().defaultDatabaseFile() + u"-wal"_qs), 0660u);
 }
 
 TEST(StationFileModes, ModeAndGroupAreSetOnFilesAndFolders) {
