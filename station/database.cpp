@@ -164,22 +164,26 @@ QStringList StationSchemaTables() {
   return tables;
 }
 
-bool CreateStationSchema(QSqlDatabase& db, QString* error) {
+bool ApplySchemaScript(QSqlDatabase& db, const QString& name, QString* error) {
+  initStationSchemaResource();
+  QFile file(QStringLiteral(":/station/sql/") + name);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("schema script %1 missing").arg(name);
+    return false;
+  }
   QSqlQuery query(db);
-  for (const QString& name : schemaScripts()) {
-    QFile file(QStringLiteral(":/station/sql/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-      if (error) *error = QStringLiteral("schema script %1 missing").arg(name);
+  for (const QString& statement : statementsOf(QString::fromUtf8(file.readAll()))) {
+    if (!query.exec(statement)) {
+      if (error) *error = QStringLiteral("%1: %2").arg(db.databaseName(), query.lastError().text());
       return false;
     }
-    for (const QString& statement : statementsOf(QString::fromUtf8(file.readAll()))) {
-      if (!query.exec(statement)) {
-        if (error)
-          *error = QStringLiteral("%1: %2").arg(db.databaseName(), query.lastError().text());
-        return false;
-      }
-    }
   }
+  return true;
+}
+
+bool CreateStationSchema(QSqlDatabase& db, QString* error) {
+  for (const QString& name : schemaScripts())
+    if (!ApplySchemaScript(db, name, error)) return false;
   return true;
 }
 

@@ -63,4 +63,8 @@ bool CreateStationSchema(QSqlDatabase& db, QString* error = nullptr);
 // The names of the tables CreateStationSchema creates, lower case.
 QStringList StationSchemaTables();
 
+// Runs one schema script ("003_send_journal.sql"): the link program makes its own tables on a
+// station whose database was created before they existed.
+bool ApplySchemaScript(QSqlDatabase& db, const QString& name, QString* error = nullptr);
+
 }  // namespace station

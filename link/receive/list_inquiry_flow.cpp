@@ -123,6 +123,7 @@ void LinkSession::HandleListMessage(const MessageBuffer& text) {
     return;
   }
   list_entry_count = static_cast<int>(rows->size());
+  van_sent_files = SentFilesOfList(message);
   ui_.setRowCount(LinkGrid::StringGrid2, list_entry_count + 1);
   for (int i = 0; i < list_entry_count; ++i)
     for (int column = 0; column < receive::kReceiveGridColumns; ++column)

@@ -4,6 +4,8 @@
 #include "send_trailer.h"
 #include "tables.h"
 
+#include <QSqlError>
+
 namespace vanlink {
 namespace {
 
@@ -15,10 +17,22 @@ QByteArray Hhnnss(const QTime& time) {
   return QString::asprintf("%02d%02d%02d", time.hour(), time.minute(), time.second()).toLatin1();
 }
 
-bool InsertSummaryRow(const QSqlDatabase& db, const SentFile& file, const QString& code,
-                      const QString& today, const QByteArray& end_time,
-                      const SendTrailerTotals& totals) {
-  const bool numbered = TrailerLayoutFor(file.firm_kind) == TrailerLayout::Numbered;
+// The summary row of the file, found the way the receive side finds it again.
+std::optional<bool> SummaryRowExists(const QSqlDatabase& db, station::Table summary,
+                                     const SentFile& file, const QString& code, QString* error) {
+  auto query = station::selectWhere(db, summary, {QStringLiteral("trade_dt")},
+                                    {{QStringLiteral("trade_dt"), file.trade_date},
+                                     {QStringLiteral("trade_gubun"), code},
+                                     {QStringLiteral("Gikwan_code"), file.institution_code}},
+                                    QString(), error);
+  if (!query) return std::nullopt;
+  return query->next();
+}
+
+station::SqlResult InsertSummaryRow(const QSqlDatabase& db, station::Table summary,
+                                    const SentFile& file, const QString& code, const QString& today,
+                                    const QByteArray& end_time, const SendTrailerTotals& totals) {
+  const bool numbered = summary == station::Table::transdsp;
   QVariantList values{file.trade_date,
                       code,
                       file.institution_code,
@@ -30,38 +44,48 @@ bool InsertSummaryRow(const QSqlDatabase& db, const SentFile& file, const QStrin
                       QStringLiteral(" ")};
   for (const QByteArray& total : totals) values << QString::fromLatin1(total);
   for (int i = 0; i < (numbered ? 4 : 6); ++i) values << QStringLiteral("0");
-  return station::insertByPosition(
-             db, numbered ? station::Table::transdsp : station::Table::center_transdsp, values)
-      .ok;
+  return station::insertByPosition(db, summary, values);
 }
 
 }  // namespace
 
 Booking BookSentFile(const QSqlDatabase& db, const station::StationRoot& root, const SentFile& file,
-                     const station::Clock& clock) {
+                     const station::Clock& clock, const BookingJournalStep& journal) {
   Booking booking;
   const QString today = Yyyymmdd(clock.now().date());
   const QString code = TwoDigitTradeCode(file.trade_code);
   const auto kind = TradeKindOf(file.trade_code);
+  QSqlDatabase connection = db;
+  const auto fail = [&](const QString& step_text, const QString& error) {
+    connection.rollback();
+    if (!step_text.isEmpty()) booking.failures << step_text;
+    booking.database_error = error;
+    booking.failures << QString::fromUtf8(kNothingBookedText) + QStringLiteral(" (") + error +
+                            QStringLiteral(")");
+    booking.summary_inserted = false;
+    return booking;
+  };
+  if (!kind) {
+    booking.failures << QString::fromUtf8(kDataUpdateFailedText);
+    return booking;
+  }
+  if (!connection.transaction()) return fail({}, connection.lastError().text());
 
-  const bool data_ok =
-      kind && station::updateWhere(db, kind->data_table,
-                                   {{QStringLiteral("Send_recv"), QStringLiteral("1")},
-                                    {QStringLiteral("result_code"), QStringLiteral("97")}},
-                                   {{QStringLiteral("Trade_dt"), file.trade_date},
-                                    {QStringLiteral("Gikwan_code"), file.institution_code},
-                                    {QStringLiteral("Trade_code"), code}})
-                  .ok;
-  if (!data_ok) booking.failures << QString::fromUtf8(kDataUpdateFailedText);
+  const station::SqlResult data =
+      station::updateWhere(db, kind->data_table,
+                           {{QStringLiteral("Send_recv"), QStringLiteral("1")},
+                            {QStringLiteral("result_code"), QStringLiteral("97")}},
+                           {{QStringLiteral("Trade_dt"), file.trade_date},
+                            {QStringLiteral("Gikwan_code"), file.institution_code},
+                            {QStringLiteral("Trade_code"), code}});
+  if (!data.ok) return fail(QString::fromUtf8(kDataUpdateFailedText), data.error);
 
-  const bool history_ok =
-      kind && station::updateWhere(db, kind->history_table,
-                                   {{QStringLiteral("Status"), QStringLiteral("2")}},
-                                   {{QStringLiteral("Trade_dt"), file.trade_date},
-                                    {QStringLiteral("Gikwan_code"), file.institution_code},
-                                    {QStringLiteral("Trade_gubun"), code}})
-                  .ok;
-  if (!history_ok) booking.failures << QString::fromUtf8(kHistoryUpdateFailedText);
+  const station::SqlResult history = station::updateWhere(
+      db, kind->history_table, {{QStringLiteral("Status"), QStringLiteral("2")}},
+      {{QStringLiteral("Trade_dt"), file.trade_date},
+       {QStringLiteral("Gikwan_code"), file.institution_code},
+       {QStringLiteral("Trade_gubun"), code}});
+  if (!history.ok) return fail(QString::fromUtf8(kHistoryUpdateFailedText), history.error);
 
   booking.send_end_time = Hhnnss(clock.now().time());
 
@@ -69,11 +93,27 @@ Booking BookSentFile(const QSqlDatabase& db, const station::StationRoot& root, c
   const auto totals =
       path ? ReadSendTrailer(*path, TrailerLayoutFor(file.firm_kind), file.trade_code)
            : std::nullopt;
-  if (!totals) return booking;
+  if (totals) {
+    const station::Table summary = TrailerLayoutFor(file.firm_kind) == TrailerLayout::Numbered
+                                       ? station::Table::transdsp
+                                       : station::Table::center_transdsp;
+    QString error;
+    const auto existing = SummaryRowExists(db, summary, file, code, &error);
+    if (!existing) return fail(QString::fromUtf8(kSummaryExistsText), error);
+    if (*existing) {
+      booking.failures << QString::fromUtf8(kSummaryExistsText);
+    } else {
+      const station::SqlResult inserted =
+          InsertSummaryRow(db, summary, file, code, today, booking.send_end_time, *totals);
+      if (!inserted.ok) return fail(QString::fromUtf8(kSummaryExistsText), inserted.error);
+      booking.summary_inserted = true;
+    }
+  }
 
-  booking.summary_inserted =
-      InsertSummaryRow(db, file, code, today, booking.send_end_time, *totals);
-  if (!booking.summary_inserted) booking.failures << QString::fromUtf8(kSummaryExistsText);
+  QString journal_error;
+  if (journal && !journal(&journal_error)) return fail({}, journal_error);
+  if (!connection.commit()) return fail({}, connection.lastError().text());
+  booking.booked = true;
   return booking;
 }
 

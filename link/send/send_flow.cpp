@@ -4,6 +4,7 @@
 #include "cp949.h"
 #include "link_session.h"
 #include "message_header.h"
+#include "send_journal.h"
 #include "send_list.h"
 #include "send_messages.h"
 #include "send_trade.h"
@@ -50,6 +51,8 @@ void LinkSession::FlatButton7Click() {
   }
   if (!CheckLinkUp()) return;
   send_row = 0;
+  send_run = NewSendRun(clock_.now());
+  last_block_journaled = false;
   const QTime now = clock_.now().time();
   std::snprintf(send_start_time.data(), send_start_time.size(), "%02d%02d%02d", now.hour(),
                 now.minute(), now.second());
@@ -59,8 +62,13 @@ void LinkSession::FlatButton7Click() {
 void LinkSession::RequestNextFile() {
   for (; send_row < send_row_count; ++send_row) {
     const int grid_row = send_row + 1;
-    if (ui_.cellText(LinkGrid::StringGrid1, 0, grid_row) != QString::fromUtf8(kWaitingStatus))
+    const QString status = ui_.cellText(LinkGrid::StringGrid1, 0, grid_row);
+    if (status == QString::fromUtf8(kInDoubtStatus)) {
+      PassOverInDoubtRow(grid_row);
       continue;
+    }
+    if (status != QString::fromUtf8(kWaitingStatus)) continue;
+    if (!SendRowMayGo(grid_row)) continue;
     const QString trade_code = send_trade_list.value(send_row);
     const auto kind = TradeKindOf(trade_code);
     if (!kind) {
@@ -84,9 +92,10 @@ void LinkSession::RequestNextFile() {
     }
 
     MessageBuffer message;
-    const int length =
-        BuildSendRequest(message, {kind->kind_code, van_user_code, bank_code,
-                                   QByteArrayView(FormatDateTimeText(clock_.now()).data(), 14)});
+    const auto sent_at = FormatDateTimeText(clock_.now());
+    send_request_sent_at = QString::fromLatin1(sent_at.data(), 14);
+    const int length = BuildSendRequest(
+        message, {kind->kind_code, van_user_code, bank_code, QByteArrayView(sent_at.data(), 14)});
     WriteTrafficLog(labels::Station(), labels::SendRequest(), length, Text(message, length),
                     kLogData);
     MessageBuffer cipher_output;
@@ -123,10 +132,17 @@ void LinkSession::SendRequestReply(const MessageBuffer& plain, int decrypt_resul
     ShowStatus(u"File Open Error."_qs, false);
     return;
   }
-  if (SendNextBlock(kRecordsPerBlock) == -1) {
-    ShowStatus(u"Data 암호화 및 Read Error."_qs, false);
+  // Without its journal row the file's fate could not be known after a crash: it is not sent.
+  QString journal_error;
+  if (!JournalRequestAnswered(Database1, send_run, SendingFileKey(), send_request_sent_at,
+                              clock_.now(), &journal_error)) {
+    ShowStatus(QString::fromUtf8(kJournalUnwritableText) + journal_error, true);
     AbortExchange();
+    return;
   }
+  const int sent = SendNextBlock(kRecordsPerBlock);
+  if (sent == -1) ShowStatus(u"Data 암호화 및 Read Error."_qs, false);
+  if (sent != 1) AbortExchange();
 }
 
 int LinkSession::OpenSendFile() {
@@ -184,6 +200,17 @@ int LinkSession::SendNextBlock(int max_records) {
     ShowStatus(u"데이타 송신요청전문 암호화 오류발생."_qs, true);
     return -1;
   }
+  // From here until its answer is booked the file is in doubt, so the journal says so before the
+  // last block leaves.
+  if (send_file_done) {
+    QString journal_error;
+    if (!JournalLastBlockSent(Database1, send_run, SendingFileKey(), send_record_count,
+                              clock_.now(), &journal_error)) {
+      ShowStatus(QString::fromUtf8(kJournalUnwritableText) + journal_error, true);
+      return -2;
+    }
+    last_block_journaled = true;
+  }
   QueueFrame(cipher_output, FrameTarget::SendFrame);
   awaited_reply = 5;
   WriteTrafficLog(labels::Station(), labels::DataSend(), length, Text(message, length), kLogData);
@@ -207,29 +234,35 @@ void LinkSession::DataBlockReply(const MessageBuffer& plain, int decrypt_result)
   }
   if (send_file_done) {
     send_file_done = false;
-    BookSentFile();
+    const bool booked = BookSentFile();
     ui_.setProgress(100);
-    ui_.setCellText(LinkGrid::StringGrid1, 0, send_row + 1, QString::fromUtf8(kSentStatus));
+    if (booked)
+      ui_.setCellText(LinkGrid::StringGrid1, 0, send_row + 1, QString::fromUtf8(kSentStatus));
+    else
+      MarkSendingFileInDoubt();
     SendEndMessage(6);
     return;
   }
-  if (SendNextBlock(kRecordsPerBlock) == -1) {
-    ShowStatus(u"Data 암호화 및 Read Error."_qs, false);
-    AbortExchange();
-  }
+  const int sent = SendNextBlock(kRecordsPerBlock);
+  if (sent == -1) ShowStatus(u"Data 암호화 및 Read Error."_qs, false);
+  if (sent != 1) AbortExchange();
 }
 
-void LinkSession::BookSentFile() {
-  const Booking booking =
-      vanlink::BookSentFile(Database1, root_,
-                            {sending_trade_code, sending_trade_date, sending_institution_code,
-                             QByteArray(send_start_time.data()), firm_kind},
-                            clock_);
+bool LinkSession::BookSentFile() {
+  const SendFileKey key = SendingFileKey();
+  const QDateTime now = clock_.now();
+  const Booking booking = vanlink::BookSentFile(
+      Database1, root_,
+      {sending_trade_code, sending_trade_date, sending_institution_code,
+       QByteArray(send_start_time.data()), firm_kind},
+      clock_, [&](QString* error) { return JournalBooked(Database1, send_run, key, now, error); });
+  if (booking.booked) last_block_journaled = false;
   send_end_time.fill('\0');
   std::copy_n(booking.send_end_time.constData(),
               std::min<qsizetype>(booking.send_end_time.size(), send_end_time.size() - 1),
               send_end_time.begin());
   for (const QString& failure : booking.failures) ShowStatus(failure, true);
+  return booking.booked;
 }
 
 void LinkSession::SendEndMessage(int which) {
@@ -256,6 +289,9 @@ void LinkSession::SendEndMessage(int which) {
 }
 
 void LinkSession::SendIndividualEndReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {
+  QString journal_error;
+  if (!JournalEndAnswered(Database1, send_run, SendingFileKey(), clock_.now(), &journal_error))
+    ShowStatus(QString::fromUtf8(kJournalUnwritableText) + journal_error, true);
   ++send_row;
   RequestNextFile();
 }

@@ -1,11 +1,13 @@
 #include "send_list.h"
 
 #include "number_format.h"
+#include "send_journal.h"
 #include "send_trade.h"
 #include "tables.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace vanlink {
@@ -16,9 +18,36 @@ struct HistorySource {
   QStringList columns;  // institution code, trade code, trade date, count, amount
 };
 
+// Files in doubt by their key; nullopt when the journal cannot be read.
+using DoubtSet = std::optional<QSet<QString>>;
+
+QString DoubtKey(const QString& trade_date, const QString& trade_code,
+                 const QString& institution_code) {
+  return trade_date + u'\x1f' + trade_code + u'\x1f' + institution_code;
+}
+
+DoubtSet FilesInDoubt(const QSqlDatabase& db, SendList& list) {
+  QString error;
+  const auto files = ListInDoubtFiles(db, &error);
+  if (!files) {
+    list.error = QStringLiteral("send_journal: ") + error;
+    return std::nullopt;
+  }
+  QSet<QString> keys;
+  for (const InDoubtFile& f : *files)
+    keys.insert(DoubtKey(f.file.trade_date, f.file.trade_code, f.file.institution_code));
+  return keys;
+}
+
+bool InDoubt(const DoubtSet& doubts, const SendListRow& row) {
+  return !doubts ||
+         doubts->contains(DoubtKey(row.trade_date, TwoDigitTradeCode(row.trade_code_value),
+                                   row.institution_code));
+}
+
 void AppendRows(const QSqlDatabase& db, const station::StationRoot& root,
-                const HistorySource& source, int max_rows, QHash<QString, QString>& names,
-                SendList& list) {
+                const HistorySource& source, int max_rows, const DoubtSet& doubts,
+                QHash<QString, QString>& names, SendList& list) {
   QString error;
   auto query =
       station::selectWhere(db, source.table, source.columns,
@@ -43,7 +72,9 @@ void AppendRows(const QSqlDatabase& db, const station::StationRoot& root,
     row.amount = FormatGroupedNumber(query->value(4).toDouble());
     row.trade_code_value = TradeCodeValue(row.trade_code);
     row.known_trade = TradeKindOf(row.trade_code).has_value();
-    row.status = QString::fromUtf8(row.known_trade ? kWaitingStatus : kExcludedStatus);
+    row.status = QString::fromUtf8(!row.known_trade       ? kExcludedStatus
+                                   : InDoubt(doubts, row) ? kInDoubtStatus
+                                                          : kWaitingStatus);
     if (!row.known_trade && !list.unknown_trade_codes.contains(row.trade_code))
       list.unknown_trade_codes << row.trade_code;
     auto name = names.constFind(row.trade_code);
@@ -71,17 +102,18 @@ QString LookupTradeName(const QSqlDatabase& db, const QString& trade_code) {
 
 SendList LoadSendList(const QSqlDatabase& db, const station::StationRoot& root, int max_rows) {
   SendList list;
+  const DoubtSet doubts = FilesInDoubt(db, list);
   QHash<QString, QString> names;
   AppendRows(db, root,
              {station::Table::kinhistory,
               {QStringLiteral("Gikwan_code"), QStringLiteral("Trade_gubun"),
                QStringLiteral("Trade_dt"), QStringLiteral("Req_cnt"), QStringLiteral("Req_amt")}},
-             max_rows, names, list);
+             max_rows, doubts, names, list);
   AppendRows(db, root,
              {station::Table::kouthistory,
               {QStringLiteral("Gikwan_code"), QStringLiteral("Trade_gubun"),
                QStringLiteral("trade_dt"), QStringLiteral("req_cnt"), QStringLiteral("req_amt")}},
-             max_rows, names, list);
+             max_rows, doubts, names, list);
   return list;
 }
 

@@ -14,6 +14,9 @@ inline constexpr char kWaitingStatus[] = "송신대기";
 inline constexpr char kExcludedStatus[] = "송신불가";
 inline constexpr char kSentStatus[] = "송신완료";
 
+inline constexpr char kJournalUnwritableText[] =
+    "송신기록(send_journal)에 기록할 수 없어 송신을 중단합니다: ";
+
 inline constexpr char kSendRunUnderWayText[] =
     "데이타 송신중입니다. 송신이 끝난 후 다시 하시기 바랍니다.";
 
@@ -34,7 +37,7 @@ struct SendList {
   QList<SendListRow> rows;
   int unlisted = 0;                 // waiting files beyond the first 1000, not listed this time
   QStringList unknown_trade_codes;  // codes listed but not sendable, once each
-  QString error;                    // a history table that could not be read
+  QString error;                    // a history table or the send journal could not be read
 };
 
 // Whether the send file of a trade date and institution code exists. A code or date that cannot
@@ -47,7 +50,8 @@ QString LookupTradeName(const QSqlDatabase& db, const QString& trade_code);
 
 // The waiting history rows (Status '1') whose send file exists: every kinhistory row first, then
 // the kouthistory rows, each in table order; at most `max_rows`. A row of an unknown trade code is
-// listed as excluded, since it cannot be sent.
+// listed as excluded, since it cannot be sent; a file in doubt (send journal) as "확인필요", and
+// every file so when the journal cannot be read.
 SendList LoadSendList(const QSqlDatabase& db, const station::StationRoot& root,
                       int max_rows = kMaxSendRows);
 

@@ -104,7 +104,12 @@ void LinkSession::N1Click() { MarkSelectedSendRow(kWaitingStatus); }
 void LinkSession::N2Click() { MarkSelectedSendRow(kExcludedStatus); }
 
 void LinkSession::MarkSelectedSendRow(const char* status) {
-  const int row = send_grid_selected_row == 0 ? 1 : send_grid_selected_row;
+  const int row = SelectedSendRow();
+  // A file in doubt is settled only by the clerk's two choices, each after its question.
+  if (ui_.cellText(LinkGrid::StringGrid1, 0, row) == QString::fromUtf8(kInDoubtStatus)) {
+    ShowNotice(u"확인필요 파일은 '다시 송신' 또는 '송신완료 처리'로 처리하시기 바랍니다."_qs, 3);
+    return;
+  }
   ui_.setCellText(LinkGrid::StringGrid1, 0, row, QString::fromUtf8(status));
 }
 

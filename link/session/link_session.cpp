@@ -98,6 +98,12 @@ void LinkSession::FormShow() {
     if (!db) throw std::runtime_error(error.toStdString());
     Database1 = *db;
   }
+  // A station database made before the send journal existed gets it here; without it no file is
+  // sent, since none could be vouched for.
+  QString journal_error;
+  if (!station::ApplySchemaScript(Database1, QStringLiteral("003_send_journal.sql"),
+                                  &journal_error))
+    ShowStatus(u"송신기록(send_journal)을 만들 수 없습니다: "_qs + journal_error, true);
 }
 
 void LinkSession::ShowNotice(const QString& text, int seconds) {
@@ -149,6 +155,7 @@ void LinkSession::ResetFrameCounters() {
 }
 
 void LinkSession::AbortExchange() {
+  if (last_block_journaled) MarkSendingFileInDoubt();
   // A frame still waiting for its timer leaves before the connection closes (the individual-end
   // answer of the receive flow may still wait when the total end has been answered).
   while (ClientSocket1.state() == QAbstractSocket::ConnectedState &&

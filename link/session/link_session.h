@@ -6,6 +6,8 @@
 #include "link_timing.h"
 #include "link_ui.h"
 #include "message_boxes.h"
+#include "send/send_journal.h"
+#include "send/send_reconciliation.h"
 #include "station_root.h"
 
 #include <QAbstractSocket>
@@ -98,7 +100,7 @@ class LinkSession final : public QObject {
   int OpenSendFile();
   int SendNextBlock(int max_records);
   void SendEndMessage(int which);
-  void BookSentFile();
+  bool BookSentFile();  // false: nothing of the file was booked
   void SendRequestReply(const MessageBuffer& plain, int decrypt_result);        // 2
   void DataBlockReply(const MessageBuffer& plain, int decrypt_result);          // 5
   void SendIndividualEndReply(const MessageBuffer& plain, int decrypt_result);  // 6
@@ -110,11 +112,33 @@ class LinkSession final : public QObject {
   int SendGridMouseY() const { return send_grid_mouse_y; }
   void N1Click();
   void N2Click();
+  // Popup items of a file in doubt ("확인필요"): "다시 송신" (N5) and "송신완료 처리" (N6), each
+  // after a question.
+  void N5Click();
+  void N6Click();
 
  private:
   bool SendRunUnderWay() const;
   void MarkSelectedSendRow(const char* status);
   void ShowSendProgress();
+  SendFileKey SendingFileKey() const;
+  SendFileKey SendRowFileKey(int grid_row) const;
+  // True when the row's file may go: a file in doubt (or a journal that cannot be read) is
+  // passed over, its row shows "확인필요" and the status line says why.
+  bool SendRowMayGo(int grid_row);
+  void PassOverInDoubtRow(int grid_row);
+  // The last block of the file under way left and its answer was not booked.
+  void MarkSendingFileInDoubt();
+  int SelectedSendRow() const;
+  std::optional<QList<InDoubtFile>> SelectedInDoubtRuns(int grid_row);
+  QString ReconciliationText(const QList<InDoubtFile>& runs, int grid_row) const;
+
+  // The send run under way and the file of it being sent.
+  SendRun send_run;
+  QString send_request_sent_at;
+  bool last_block_journaled = false;
+  // Files the VAN host listed as sent (kind S) in the last list inquiry; nullopt before one.
+  std::optional<QList<VanSentFile>> van_sent_files;
 
   // The file being sent, taken from its row when it is opened, so the booking is of that file
   // even when the grid changes while it is under way.

@@ -1,7 +1,12 @@
-// A send run broken by the VAN host at every kind of request, refused, left unanswered or cut
-// off: whatever the station booked, the host holds whole; whatever it did not book still waits,
-// with its file and rows untouched and no summary row; and the next run sends it whole.
+// A send run broken by the VAN host at every kind of request, refused, left unanswered, cut off
+// or answered with a corrupt reply: whatever the station booked, the host holds once; a file whose
+// last block left without a booked answer is in doubt, and no run sends it again; whatever else
+// it did not book still waits, with its file and rows untouched and no summary row, and the next
+// run sends it whole. The clerk settles a file in doubt on the host's list: booked as sent when
+// the host holds it, sent again when it does not. In the end every file is booked once and the
+// host holds exactly one copy of it.
 #include "link_test_station.h"
+#include "send/send_journal.h"
 #include "tables.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +58,8 @@ struct BrokenSend {
   const char* option;
   int request;
   QStringList booked;  // the files booked by the broken run
+  QString doubt = {};  // the file in doubt after it
+  bool held = false;   // whether the host holds the file in doubt
 };
 
 void PrintTo(const BrokenSend& c, std::ostream* os) { *os << c.option << ' ' << c.request; }
@@ -121,6 +128,48 @@ class SendFaults : public ::testing::TestWithParam<BrokenSend> {
     return values.join(u',');
   }
 
+  // The host's stored copies of the file.
+  int CopiesOf(const WaitingFile& f) {
+    return static_cast<int>(HostCopies().count(Lines(f.bytes)));
+  }
+
+  // Lists the host's sent files, loads the send list and settles the row of the file in doubt
+  // through the popup, answering the question Yes: "송신완료 처리" when the list shows the file
+  // arrived, "다시 송신" otherwise. Returns the question.
+  QString SettleDoubt(const QString& code) {
+    if (!t_.startHost({}) || (t_.makeSession(), !t_.connectLink()) || !t_.openBusinessDay())
+      return u"no connection"_qs;
+    vanlink::LinkSession& s = t_.session();
+    t_.ui.from_date = QDate(2026, 12, 1);
+    t_.ui.list_kind_index = 1;  // S [송신전체]
+    s.DateTimePicker1Change();
+    s.ComboBox1Change();
+    s.FlatButton3Click();
+    if (!LinkTestStation::waitUntil([&] { return LinkSessionTestAccess::awaited_reply(s) == 9; }))
+      return u"no list"_qs;
+    s.FlatButton2Click();
+    int row = 0;
+    for (int r = 1; r < t_.ui.rowCount(vanlink::LinkGrid::StringGrid1); ++r)
+      if (t_.ui.cellText(vanlink::LinkGrid::StringGrid1, 2, r) == code) row = r;
+    if (t_.ui.cellText(vanlink::LinkGrid::StringGrid1, 0, row) != u"확인필요"_qs)
+      return u"row not in doubt"_qs;
+    s.StringGrid1SelectCell(row);
+    // The clerk reads the question of "송신완료 처리" first and decides on what it says.
+    t_.boxes.answers = {false};
+    const qsizetype asked = t_.boxes.boxes.size();
+    s.N6Click();
+    const QString question = t_.boxes.boxes.value(asked).text;
+    t_.boxes.answers = {true};
+    if (question.contains(u"VAN에 같은 파일이 도착한 기록이 있습니다"_qs)) {
+      s.N6Click();
+      return question;
+    }
+    const qsizetype again = t_.boxes.boxes.size();
+    s.N5Click();
+    EXPECT_EQ(t_.ui.cellText(vanlink::LinkGrid::StringGrid1, 0, row), u"송신대기"_qs);
+    return question + u"\n--\n"_qs + t_.boxes.boxes.value(again).text;
+  }
+
   // Every send file the host stored, as its records.
   QList<QList<QByteArray>> HostCopies() {
     QList<QList<QByteArray>> copies;
@@ -148,7 +197,7 @@ class SendFaults : public ::testing::TestWithParam<BrokenSend> {
                 is_booked ? u"1"_qs : u"0"_qs);
       EXPECT_EQ(t_.station.readBytes(f.path), f.bytes);
       if (is_booked) {
-        EXPECT_TRUE(copies.contains(Lines(f.bytes)));
+        EXPECT_EQ(copies.count(Lines(f.bytes)), 1);
       }
     }
   }
@@ -164,12 +213,51 @@ TEST_P(SendFaults, NothingIsLostAndTheNextRunSendsTheRest) {
       << t_.host_error.toStdString() << '\n'
       << t_.ui.memo_history.join(u'\n').toStdString();
   ExpectBookedOnlyAsListed(c.booked);
+  const auto copies = [&] {
+    QStringList counts;
+    for (const WaitingFile& f : files_) counts << f.code + u'=' + QString::number(CopiesOf(f));
+    return counts.join(u' ');
+  };
+  const auto expected_copies = [&](const QStringList& booked) {
+    QStringList counts;
+    for (const WaitingFile& f : files_)
+      counts << f.code + u'=' +
+                    QString::number(booked.contains(f.code) || (f.code == c.doubt && c.held));
+    return counts.join(u' ');
+  };
+  EXPECT_EQ(copies(), expected_copies(c.booked));
+  for (const WaitingFile& f : files_)
+    EXPECT_EQ(vanlink::SendFileInDoubt(db_, {u"20261211"_qs, f.trade, f.code}), f.code == c.doubt)
+        << f.code.toStdString();
   if (c.booked.size() == files_.size()) return;  // nothing left for a next run
 
+  // The following run sends what waits and passes over the file in doubt.
   t_.stopHost();
   ASSERT_TRUE(SendRun({})) << t_.ui.memo_history.join(u'\n').toStdString();
   EXPECT_TRUE(t_.ui.memo_history.contains(kAllSent));
+  QStringList booked{u"FILA"_qs, u"FILB"_qs};
+  booked.removeAll(c.doubt);
+  ExpectBookedOnlyAsListed(booked);
+  EXPECT_EQ(copies(), expected_copies(booked));
+  if (c.doubt.isEmpty()) return;
+  EXPECT_FALSE(
+      t_.ui.memo_history.filter(u"송신결과 확인이 필요하여 송신하지 않습니다"_qs).isEmpty());
+
+  // The clerk settles it on the host's list.
+  t_.stopHost();
+  const QString question = SettleDoubt(c.doubt);
+  EXPECT_EQ(question.contains(u"VAN에 같은 파일이 도착한 기록이 있습니다"_qs), c.held)
+      << question.toStdString();
+  if (!c.held) {
+    EXPECT_TRUE(question.contains(u"이중으로 이체될 수 있습니다"_qs)) << question.toStdString();
+    t_.session().FlatButton7Click();
+    ASSERT_TRUE(LinkTestStation::waitUntil([&] {
+      return t_.ui.memo_history.filter(kAllSent).size() >= 2;
+    })) << t_.ui.memo_history.join(u'\n').toStdString();
+  }
   ExpectBookedOnlyAsListed({u"FILA"_qs, u"FILB"_qs});
+  EXPECT_EQ(copies(), expected_copies({u"FILA"_qs, u"FILB"_qs}));
+  EXPECT_FALSE(vanlink::SendFileInDoubt(db_, {u"20261211"_qs, u"91"_qs, c.doubt}));
 }
 
 const QStringList kNone;
@@ -179,13 +267,18 @@ const QStringList kBoth{u"FILA"_qs, u"FILB"_qs};
 INSTANTIATE_TEST_SUITE_P(
     HostFaults, SendFaults,
     ::testing::Values(BrokenSend{"--refuse-at", 2, kNone}, BrokenSend{"--silent-at", 2, kNone},
-                      BrokenSend{"--drop-at", 2, kNone}, BrokenSend{"--refuse-at", 4, kNone},
-                      BrokenSend{"--silent-at", 4, kNone}, BrokenSend{"--drop-at", 4, kNone},
-                      BrokenSend{"--refuse-at", 5, kNone}, BrokenSend{"--silent-at", 5, kNone},
-                      BrokenSend{"--drop-at", 5, kNone}, BrokenSend{"--refuse-at", 6, kFirst},
-                      BrokenSend{"--silent-at", 6, kFirst}, BrokenSend{"--drop-at", 6, kFirst},
+                      BrokenSend{"--drop-at", 2, kNone}, BrokenSend{"--corrupt-at", 2, kNone},
+                      BrokenSend{"--refuse-at", 4, kNone}, BrokenSend{"--silent-at", 4, kNone},
+                      BrokenSend{"--drop-at", 4, kNone}, BrokenSend{"--corrupt-at", 4, kNone},
+                      BrokenSend{"--refuse-at", 5, kNone, u"FILA"_qs, false},
+                      BrokenSend{"--silent-at", 5, kNone, u"FILA"_qs, true},
+                      BrokenSend{"--drop-at", 5, kNone, u"FILA"_qs, false},
+                      BrokenSend{"--corrupt-at", 5, kNone, u"FILA"_qs, true},
+                      BrokenSend{"--refuse-at", 6, kFirst}, BrokenSend{"--silent-at", 6, kFirst},
+                      BrokenSend{"--drop-at", 6, kFirst}, BrokenSend{"--corrupt-at", 6, kFirst},
                       BrokenSend{"--refuse-at", 7, kFirst}, BrokenSend{"--silent-at", 9, kBoth},
                       BrokenSend{"--drop-at", 9, kBoth}, BrokenSend{"--refuse-at", 10, kBoth},
-                      BrokenSend{"--silent-at", 10, kBoth}, BrokenSend{"--drop-at", 10, kBoth}));
+                      BrokenSend{"--silent-at", 10, kBoth}, BrokenSend{"--drop-at", 10, kBoth},
+                      BrokenSend{"--corrupt-at", 10, kBoth}));
 
 }  // namespace

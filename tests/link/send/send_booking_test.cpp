@@ -1,10 +1,13 @@
 // The send list over history rows and send files, and the booking of a sent file.
 #include "send/book_sent_file.h"
+#include "send/send_journal.h"
 #include "send/send_list.h"
+#include "send/send_reconciliation.h"
 #include "tables.h"
 #include "temp_station.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -202,21 +205,128 @@ TEST_F(SendTables, FileWithoutTrailerIsStillMarkedSent) {
   EXPECT_TRUE(Rows(u"SELECT * FROM transdsp"_qs).isEmpty());
 }
 
-TEST_F(SendTables, EachFailedStepIsReportedAndTheNextStillRuns) {
+// Detail rows, history row, summary row and journal entry commit together or not at all: a
+// failure at any step leaves nothing of the file booked, and says so.
+TEST_F(SendTables, AFailedStepBooksNothingOfTheFile) {
   const QString date = QStringLiteral("20261216");
-  AddHistory(Table::kinhistory, QStringLiteral("F1"), QStringLiteral("70"), date);
-  AddSendFile(date, QStringLiteral("F1"), "33000001000000000100\r\nE000000000000003\r\n");
-  QSqlQuery(db_).exec(u"DROP TABLE kelmarin"_qs);
-  QSqlQuery(db_).exec(u"DROP TABLE transdsp"_qs);
-  const Booking booking =
-      BookSentFile(db_, station_.root(), {70, date, QStringLiteral("F1"), "090000", "1"}, clock_);
-  EXPECT_EQ(booking.failures, (QStringList{QString::fromUtf8(kDataUpdateFailedText),
-                                           QString::fromUtf8(kSummaryExistsText)}));
-  EXPECT_EQ(Rows(u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"2"_qs}});
+  const SendFileKey key{date, QStringLiteral("70"), QStringLiteral("F1")};
+  const SendRun run = NewSendRun(clock_.now());
+  const auto prepare = [&] {
+    AddHistory(Table::kinhistory, QStringLiteral("F1"), QStringLiteral("70"), date);
+    AddData(Table::kelmarin, date, QStringLiteral("F1"), QStringLiteral("70"));
+    AddSendFile(date, QStringLiteral("F1"), "11head\r\n33000001000000000100\r\n");
+    ASSERT_TRUE(JournalRequestAnswered(db_, run, key, u"20261221140000"_qs, clock_.now()));
+    ASSERT_TRUE(JournalLastBlockSent(db_, run, key, 2, clock_.now()));
+  };
+  const auto journal = [&](QString* error) {
+    return JournalBooked(db_, run, key, clock_.now(), error);
+  };
+  const QString nothing = QString::fromUtf8(kNothingBookedText);
+  struct Case {
+    const char* name;
+    const char* sabotage;
+    const char* step_text;
+  };
+  for (const Case& c : {Case{"detail rows", "DROP TABLE kelmarin", kDataUpdateFailedText},
+                        Case{"history row", "DROP TABLE kinhistory", kHistoryUpdateFailedText},
+                        Case{"summary row", "DROP TABLE transdsp", kSummaryExistsText},
+                        Case{"journal", "DROP TABLE send_journal", nullptr}}) {
+    SCOPED_TRACE(c.name);
+    db_.close();
+    QFile::remove(station_.root().defaultDatabaseFile());
+    db_ = station_.createDatabase();
+    prepare();
+    ASSERT_TRUE(QSqlQuery(db_).exec(QString::fromLatin1(c.sabotage)));
+    const Booking booking = BookSentFile(
+        db_, station_.root(), {70, date, QStringLiteral("F1"), "090000", "1"}, clock_, journal);
+    EXPECT_FALSE(booking.booked);
+    EXPECT_FALSE(booking.database_error.isEmpty());
+    ASSERT_FALSE(booking.failures.isEmpty());
+    EXPECT_TRUE(booking.failures.last().startsWith(nothing));
+    if (c.step_text) {
+      EXPECT_EQ(booking.failures.first(), QString::fromUtf8(c.step_text));
+    }
+    QSqlQuery probe(db_);
+    if (probe.exec(u"SELECT 1 FROM kelmarin"_qs)) {
+      EXPECT_EQ(Rows(u"SELECT Send_recv FROM kelmarin"_qs), QList<QStringList>{{u"0"_qs}});
+    }
+    if (probe.exec(u"SELECT 1 FROM kinhistory"_qs)) {
+      EXPECT_EQ(Rows(u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"1"_qs}});
+    }
+    if (probe.exec(u"SELECT 1 FROM transdsp"_qs)) {
+      EXPECT_TRUE(Rows(u"SELECT * FROM transdsp"_qs).isEmpty());
+    }
+    if (QString::fromLatin1(c.sabotage) != u"DROP TABLE send_journal"_qs) {
+      EXPECT_TRUE(SendFileInDoubt(db_, key));
+    }
+  }
+}
 
-  QSqlQuery(db_).exec(u"DROP TABLE kinhistory"_qs);
-  const Booking history =
-      BookSentFile(db_, station_.root(), {70, date, QStringLiteral("F1"), "090000", "2"}, clock_);
-  EXPECT_TRUE(history.failures.contains(QString::fromUtf8(kHistoryUpdateFailedText)));
-  EXPECT_TRUE(history.summary_inserted);
+// The journal's view of a file over its moments, and the clerk's two choices.
+TEST_F(SendTables, AFileIsInDoubtFromItsLastBlockUntilItsBookingOrTheClerksChoice) {
+  const QString date = QStringLiteral("20261216");
+  const SendFileKey a{date, QStringLiteral("91"), QStringLiteral("A1")};
+  const SendFileKey b{date, QStringLiteral("01"), QStringLiteral("B1")};
+  const SendRun run = NewSendRun(clock_.now());
+  ASSERT_TRUE(JournalRequestAnswered(db_, run, a, u"20261221140509"_qs, clock_.now()));
+  ASSERT_TRUE(JournalRequestAnswered(db_, run, b, u"20261221140510"_qs, clock_.now()));
+  EXPECT_FALSE(SendFileInDoubt(db_, a));
+  ASSERT_TRUE(JournalLastBlockSent(db_, run, a, 25, clock_.now()));
+  ASSERT_TRUE(JournalLastBlockSent(db_, run, b, 3, clock_.now()));
+  EXPECT_TRUE(SendFileInDoubt(db_, a));
+  EXPECT_TRUE(SendFileInDoubt(db_, b));
+  EXPECT_FALSE(SendFileInDoubt(db_, {date, QStringLiteral("91"), QStringLiteral("B1")}));
+  const auto listed = ListInDoubtFiles(db_);
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->size(), 2);
+  EXPECT_EQ(listed->at(0).record_count, 25);
+  EXPECT_EQ(listed->at(0).request_sent_at, u"20261221140509"_qs);
+
+  ASSERT_TRUE(JournalBooked(db_, run, a, clock_.now()));
+  EXPECT_FALSE(SendFileInDoubt(db_, a));
+  ASSERT_TRUE(JournalClerkChoice(db_, b, ClerkChoice::SendAgain, clock_.now()));
+  EXPECT_FALSE(SendFileInDoubt(db_, b));
+  EXPECT_EQ(Rows(u"SELECT gikwan_code, clerk_choice FROM send_journal ORDER BY gikwan_code"_qs),
+            (QList<QStringList>{{u"A1"_qs, u""_qs}, {u"B1"_qs, u"resend"_qs}}));
+
+  // A journal that cannot be read vouches for nothing.
+  ASSERT_TRUE(QSqlQuery(db_).exec(u"DROP TABLE send_journal"_qs));
+  QString error;
+  EXPECT_TRUE(SendFileInDoubt(db_, a, &error));
+  EXPECT_FALSE(error.isEmpty());
+  AddHistory(Table::kinhistory, QStringLiteral("A1"), QStringLiteral("91"), date);
+  AddSendFile(date, QStringLiteral("A1"));
+  const SendList list = LoadSendList(db_, station_.root());
+  ASSERT_EQ(list.rows.size(), 1);
+  EXPECT_EQ(list.rows[0].status, QString::fromUtf8(kInDoubtStatus));
+  EXPECT_FALSE(list.error.isEmpty());
+}
+
+// The host's list of sent files (kind S) against a run in doubt: same send date, business and
+// record count, sent at or after the run's send request.
+TEST(SendReconciliation, ListedSentFileMatchesOnlyOnEveryFact) {
+  QByteArray message(1024, ' ');
+  const QList<QByteArray> entries{
+      "SAB12300202612211405090000000000250010000",  // the same file
+      "SAB12300202612211405080000000000250020000",  // sent before the run
+      "SAB12200202612211405090000000000250030000",  // withdrawal
+      "SAB12300202612201405090000000000250040000",  // another day
+      "SAB12300202612211405090000000000240050000",  // 24 records
+      "RBK01300202612211405090000000000250060000",  // a result, not a sent file
+  };
+  message.replace(30, 2, "06");
+  for (int i = 0; i < entries.size(); ++i) message.replace(64 + 41 * i, 41, entries[i]);
+  const QList<VanSentFile> sent = SentFilesOfList(message);
+  ASSERT_EQ(sent.size(), 5);
+  InDoubtFile run;
+  run.request_sent_at = u"20261221140509"_qs;
+  run.record_count = 25;
+  const auto match = MatchingSentFile(sent, {run}, '3');
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->send_time, u"140509"_qs);
+  EXPECT_FALSE(MatchingSentFile(sent.mid(1), {run}, '3'));
+  run.record_count = 24;
+  EXPECT_TRUE(MatchingSentFile(sent, {run}, '3'));
+  message.replace(30, 2, "0x");
+  EXPECT_TRUE(SentFilesOfList(message).isEmpty());
 }
