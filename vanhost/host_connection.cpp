@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <cstring>
 
+#include "accepted_keys.h"
 #include "transcript.h"
 
 namespace vanhost {
@@ -32,9 +33,10 @@ HostConnection::HostConnection(QTcpSocket* socket, const vanhost_cipher::HostKey
       key_(key),
       options_(options),
       transcript_(transcript),
-      conversation_({options.dataMessageType},
-                    StationRegistry(options.dataDir + QStringLiteral("/registry.ini")),
-                    EntryStore(options.dataDir), transcript) {
+      conversation_(
+          {options.dataMessageType, options.openingWindowSeconds, options.clockOffsetSeconds},
+          StationRegistry(options.dataDir + QStringLiteral("/registry.ini")),
+          EntryStore(options.dataDir), transcript) {
   socket_->setParent(this);
   socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   transcript_.write("CONNECT", socket_->peerAddress().toString().toUtf8() + ':' +
@@ -68,6 +70,17 @@ void HostConnection::takeKeyFrame() {
   if (!secret || options_.faults.refuseKey) {
     transcript_.write("KEY", secret ? QByteArrayLiteral("refused on purpose")
                                     : QByteArrayLiteral("unreadable key text, refused"));
+    keyRefused_ = true;
+    socket_->write(kKeyRefused.data(), kKeyRefused.size());
+    transcript_.write("KEY", "reply " + kKeyRefused.toByteArray());
+    return;
+  }
+  // A key accepted once is never accepted again: a replayed session is refused at its key.
+  const AcceptedKeys accepted(options_.dataDir, options_.keyFile);
+  QString error;
+  if (accepted.seenBefore(key.bytes, &error) || !accepted.remember(key.bytes, &error)) {
+    transcript_.write("KEY", error.isEmpty() ? QByteArrayLiteral("replayed session key, refused")
+                                             : "key ledger unusable, refused: " + error.toUtf8());
     keyRefused_ = true;
     socket_->write(kKeyRefused.data(), kKeyRefused.size());
     transcript_.write("KEY", "reply " + kKeyRefused.toByteArray());

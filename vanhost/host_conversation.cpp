@@ -2,6 +2,8 @@
 
 #include "host_messages.h"
 
+#include <cstdlib>
+
 namespace vanhost {
 namespace {
 
@@ -139,7 +141,7 @@ ConversationStep HostConversation::handle(const QByteArray& text,
 QByteArray HostConversation::reply(const MessageHeader& h, const QByteArray& text,
                                    QByteArrayView type, QByteArrayView code) const {
   const char flag = text.size() > kHeaderSize ? text[kHeaderSize] : ' ';
-  return FormatReply(h, flag, type, code, QDateTime::currentDateTime());
+  return FormatReply(h, flag, type, code, now());
 }
 
 ConversationStep HostConversation::answer(const MessageHeader& h, const QByteArray& text,
@@ -156,6 +158,14 @@ std::optional<QByteArray> HostConversation::sessionRefusal(const MessageHeader& 
 ConversationStep HostConversation::openBusiness(const MessageHeader& h, const QByteArray& text) {
   const QByteArrayView type = "0810";
   if (h.receiverId != "VVAN") return answer(h, text, type, refusal::kWrongReceiver);
+  // A recorded opening replayed later is no opening of today's business.
+  const int window = settings_.openingWindowSeconds;
+  if (window > 0 && std::abs(h.sentAt.secsTo(now())) > window) {
+    station_.clear();
+    fault("stale opening: sent_at " + DateTimeText(h.sentAt) + ", host clock " +
+          DateTimeText(now()));
+    return answer(h, text, type, refusal::kStaleOpening);
+  }
   if (!registry_.knows(h.senderId)) {
     station_.clear();
     return answer(h, text, type, refusal::kUnknownStation);

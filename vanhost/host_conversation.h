@@ -24,6 +24,8 @@ struct ConversationStep {
 
 struct ConversationSettings {
   QByteArray dataMessageType = QByteArrayLiteral("0730");  // or "0720"
+  int openingWindowSeconds = 0;  // an opening's sent_at further from the clock is refused; 0: off
+  qint64 clockOffsetSeconds = 0;
 };
 
 class HostConversation {
@@ -91,6 +93,11 @@ class HostConversation {
   // station; nullopt when the request may be handled.
   std::optional<QByteArray> sessionRefusal(const MessageHeader& h) const;
   void fault(const QByteArray& what) { transcript_.write("FAULT", what); }
+  QDateTime now() const {
+    return QDateTime::currentDateTime().addSecs(settings_.clockOffsetSeconds);
+  }
+  // The stored sent file of this station with the same records, if any.
+  std::optional<ListEntry> sameSentFile(const QList<QByteArray>& records) const;
 
   ConversationSettings settings_;
   StationRegistry registry_;
@@ -112,6 +119,7 @@ inline constexpr QByteArrayView kNotOpen = "12";
 inline constexpr QByteArrayView kBadNewPassword = "13";
 inline constexpr QByteArrayView kWrongReceiver = "14";
 inline constexpr QByteArrayView kBadInquiry = "15";
+inline constexpr QByteArrayView kStaleOpening = "16";
 inline constexpr QByteArrayView kRegistryUnwritable = "19";
 inline constexpr QByteArrayView kNothingListed = "20";
 inline constexpr QByteArrayView kNoSuchFile = "21";

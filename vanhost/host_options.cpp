@@ -1,5 +1,7 @@
 #include "host_options.h"
 
+#include <QDateTime>
+
 #include <QCommandLineParser>
 
 #include "cp949.h"
@@ -54,6 +56,15 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
        QStringLiteral("Message type of the data messages: 0730 (default) or 0720 (the station "
                       "then counts the records from the message length)."),
        QStringLiteral("type"), QStringLiteral("0730")},
+      {QStringLiteral("opening-window"),
+       QStringLiteral("Refuse a business opening whose sent_at lies further than this many minutes "
+                      "from the host's clock (default 10; 0 turns the check off)."),
+       QStringLiteral("minutes"), QStringLiteral("10")},
+      {QStringLiteral("clock"),
+       QStringLiteral(
+           "Start the host's clock at this time (yyyymmddhhnnss); it runs on from there. "
+           "Default: the system clock."),
+       QStringLiteral("yyyymmddhhnnss")},
       {QStringLiteral("refuse-key"), QStringLiteral("Answer every key frame without \"OK\".")},
       {QStringLiteral("silent-at"),
        QStringLiteral("Do not answer the n-th request of a connection (counted from 1)."),
@@ -116,6 +127,21 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
   if (o.dataMessageType != "0730" && o.dataMessageType != "0720") {
     *error = QStringLiteral("--data-type is 0730 or 0720");
     return std::nullopt;
+  }
+  const int window = parser.value(QStringLiteral("opening-window")).toInt(&ok);
+  if (!ok || window < 0) {
+    *error = QStringLiteral("--opening-window needs minutes, 0 or more");
+    return std::nullopt;
+  }
+  o.openingWindowSeconds = window * 60;
+  if (parser.isSet(QStringLiteral("clock"))) {
+    const QDateTime start = QDateTime::fromString(parser.value(QStringLiteral("clock")),
+                                                  QStringLiteral("yyyyMMddHHmmss"));
+    if (!start.isValid()) {
+      *error = QStringLiteral("--clock needs yyyymmddhhnnss");
+      return std::nullopt;
+    }
+    o.clockOffsetSeconds = QDateTime::currentDateTime().secsTo(start);
   }
   FaultOptions& f = o.faults;
   f.refuseKey = parser.isSet(QStringLiteral("refuse-key"));

@@ -36,6 +36,8 @@ struct HostOptions {
   QString generatePublicKey;  // write a fresh key pair first: public key here, private to keyFile
   QList<StationPassword> stations;
   QByteArray dataMessageType = QByteArrayLiteral("0730");
+  int openingWindowSeconds = 600;  // 0: openings are not checked against the host's clock
+  qint64 clockOffsetSeconds = 0;   // the host's clock against the system clock
   FaultOptions faults;
 };
 

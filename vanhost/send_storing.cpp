@@ -71,6 +71,14 @@ ConversationStep HostConversation::endSendFile(const MessageHeader& h, const QBy
   return answer(h, text, type, "00");
 }
 
+// Same records means the same trade date and trade code too: both are in the file's header.
+std::optional<ListEntry> HostConversation::sameSentFile(const QList<QByteArray>& records) const {
+  for (const ListEntry& entry : store_.entries())
+    if (entry.role == "sent" && entry.station == station_ && store_.records(entry) == records)
+      return entry;
+  return std::nullopt;
+}
+
 void HostConversation::storeSentFile(const QByteArray& completedAt) {
   const IncomingFile& file = *incoming_;
   const ResultFile result = MakeResultFile(file.records);
@@ -102,9 +110,17 @@ void HostConversation::storeSentFile(const QByteArray& completedAt) {
   made.id = stem + QStringLiteral("-result");
   made.file = folder + QStringLiteral("-result.dat");
 
+  // The host keeps every copy it is sent; a second one of the same records is worth a line, since
+  // the bank would pay it twice.
+  const std::optional<ListEntry> earlier = sameSentFile(file.records);
   QString error;
   if (!store_.addEntry(sent, file.records, &error))
     fault("send file not stored: " + error.toUtf8());
+  if (earlier)
+    transcript_.write("DUPLICATE", "station " + station_ + " sent the records of " +
+                                       earlier->id.toUtf8() + " again as " + sent.id.toUtf8() +
+                                       " (trade code " + tradeCode + ", " +
+                                       QByteArray::number(file.records.size()) + " records)");
   if (!store_.addEntry(made, result.records, &error))
     fault("result file not stored: " + error.toUtf8());
 }

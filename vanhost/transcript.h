@@ -11,6 +11,7 @@
 //   KEY <what>      the key frame and the key reply
 //   UNREADABLE <why>  a frame that could not be read; the connection is closed after it
 //   FAULT <what>    a protocol or cipher-window fault seen by the host
+//   DUPLICATE <what>  a station sent the records of a file it had sent before
 //   CONNECT <peer>, CLOSE <why>
 // Control characters in a text are written as '.', so every message stays on one line, and
 // password fields are written as asterisks.

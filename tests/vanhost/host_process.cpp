@@ -1,5 +1,7 @@
 #include "host_process.h"
 
+#include "station_messages.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -20,11 +22,12 @@ HostProcess::~HostProcess() {
 
 bool HostProcess::start(const QStringList& options) {
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process_.start(QStringLiteral(STATION_BUILD_DIR "/vanhost"),
-                 QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--key"),
-                             keyFile_, QStringLiteral("--data"), dataDir_,
-                             QStringLiteral("--transcript"), transcriptPath()} +
-                     options);
+  process_.start(
+      QStringLiteral(STATION_BUILD_DIR "/vanhost"),
+      QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--key"), keyFile_,
+                  QStringLiteral("--data"), dataDir_, QStringLiteral("--transcript"),
+                  transcriptPath(), QStringLiteral("--clock"), QString::fromLatin1(kNow)} +
+          options);
   if (!process_.waitForStarted(10000)) return false;
   QElapsedTimer timer;
   timer.start();

@@ -268,3 +268,83 @@ TEST_F(HostOverTcp, ClosesOnGarbageAndServesTheNextStation) {
 }
 
 }  // namespace
+
+namespace {
+
+// A recorded session replayed byte for byte on a new connection, even after the host restarted,
+// is refused at its key; a fresh key is still taken.
+TEST_F(HostOverTcp, RefusesAReplayedSessionKeyAcrossRestarts) {
+  startHost();
+  QByteArray recorded_key;
+  {
+    auto station = connectStation();
+    recorded_key = station->keyFrame();
+    station->write(recorded_key);
+    EXPECT_EQ(station->keyReply().mid(6, 2), "OK");
+    EXPECT_EQ(Code(ask(*station, Opening("pass"))), "00");
+    station->close();
+    ASSERT_TRUE(host_->waitForLine("CLOSE"));
+  }
+  for (int restart = 0; restart < 2; ++restart) {
+    SCOPED_TRACE(restart);
+    if (restart == 1) startHost();
+    auto replay = connectStation();
+    replay->write(recorded_key);
+    EXPECT_EQ(replay->keyReply().mid(6, 2), "NO");
+    EXPECT_TRUE(host_->waitForLine("KEY replayed session key, refused"));
+    replay->close();
+    auto fresh = linked();
+    EXPECT_EQ(Code(ask(*fresh, Opening("pass"))), "00");
+    fresh->close();
+  }
+}
+
+// An opening whose sent_at lies further from the host's clock than the window is refused.
+TEST_F(HostOverTcp, RefusesAStaleOpening) {
+  struct Case {
+    const char* clock;
+    const char* window;
+    QByteArray code;
+  };
+  for (const Case& c : {Case{"20261216102000", "10", "00"}, Case{"20261216102501", "10", "16"},
+                        Case{"20261216100455", "10", "16"}, Case{"20261217101500", "0", "00"},
+                        Case{"20261216103000", "20", "00"}}) {
+    SCOPED_TRACE(c.clock);
+    startHost({QStringLiteral("--clock"), QString::fromLatin1(c.clock),
+               QStringLiteral("--opening-window"), QString::fromLatin1(c.window)});
+    auto station = linked();
+    EXPECT_EQ(Code(ask(*station, Opening("pass"))), c.code);
+    EXPECT_EQ(!linesStarting("FAULT stale opening").isEmpty(), c.code == "16");
+    station->close();
+    ASSERT_TRUE(host_->waitForLine("CLOSE"));
+    QFile::remove(host_->transcriptPath());
+  }
+}
+
+// The host keeps every copy it is sent, and says DUPLICATE for a second one of the same records.
+TEST_F(HostOverTcp, KeepsARepeatedFileAndSaysDuplicate) {
+  startHost();
+  auto station = linked();
+  EXPECT_EQ(Code(ask(*station, Opening("pass"))), "00");
+  const QList<QByteArray> file = NumberedFile("91", {{"2000000000000010", 5000}});
+  const QList<QByteArray> other = NumberedFile("91", {{"2000000000000011", 5000}});
+  for (const QList<QByteArray>& f : {file, other, file}) {
+    EXPECT_EQ(Code(ask(*station, SendRequest('3'))), "00");
+    const QList<QByteArray> blocks = DataBlocks('3', f);
+    for (const QByteArray& block : blocks) EXPECT_EQ(Code(ask(*station, block)), "00");
+    EXPECT_EQ(Code(ask(*station,
+                       SendFileEnd(static_cast<int>(blocks.size()), static_cast<int>(f.size())))),
+              "00");
+  }
+  station->close();
+  ASSERT_TRUE(host_->waitForLine("CLOSE"));
+  EXPECT_EQ(
+      QDir(dataDir_ + u"/files/ST01/20261216"_qs).entryList({u"*-sent.dat"_qs}, QDir::Files).size(),
+      3);
+  const QList<QByteArray> duplicates = linesStarting("DUPLICATE");
+  ASSERT_EQ(duplicates.size(), 1);
+  EXPECT_TRUE(duplicates[0].contains("ST01-20261216-001-sent again as ST01-20261216-003-sent"))
+      << duplicates[0].constData();
+}
+
+}  // namespace

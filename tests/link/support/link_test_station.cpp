@@ -31,11 +31,13 @@ bool LinkTestStation::startHost(const QStringList& extra_args) {
   QString private_key;
   InstallCipher(station, &private_key);
   QDir().mkpath(station.path(QStringLiteral("vanhost-data")));
-  QStringList args{QStringLiteral("--port"),       QStringLiteral("0"),
-                   QStringLiteral("--key"),        private_key,
-                   QStringLiteral("--data"),       station.path(QStringLiteral("vanhost-data")),
-                   QStringLiteral("--transcript"), station.path(QStringLiteral("transcript.txt")),
-                   QStringLiteral("--station"),    station_code + u':' + station_password};
+  QStringList args{
+      QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--key"), private_key,
+      QStringLiteral("--data"), station.path(QStringLiteral("vanhost-data")),
+      QStringLiteral("--transcript"), station.path(QStringLiteral("transcript.txt")),
+      QStringLiteral("--station"), station_code + u':' + station_password,
+      // The host's clock starts where the station's stands, so openings are fresh.
+      QStringLiteral("--clock"), clock.now().toString(QStringLiteral("yyyyMMddHHmmss"))};
   args << extra_args;
   host.setProgram(QStringLiteral(STATION_BUILD_DIR "/vanhost"));
   host.setArguments(args);
