@@ -131,6 +131,8 @@ QString ExistingStateName(ExistingState state) {
       return QString();
     case ExistingState::Waiting:
       return QStringLiteral("송신대기");
+    case ExistingState::InDoubt:
+      return TransferStateName(TransferState::InDoubt);
     case ExistingState::Sent:
       return QStringLiteral("송신완료");
     case ExistingState::ResultsReceived:
@@ -145,9 +147,10 @@ ExistingTransfer FindExistingTransfer(const station::StationRoot& root, const QS
                                       const QString& trade_date, const QString& institution_code) {
   ExistingTransfer found;
   for (const TransferSummary& s : TransfersOfFile(db, trade_date, institution_code)) {
-    const ExistingState state = s.state == TransferState::Waiting ? ExistingState::Waiting
-                                : s.state == TransferState::Sent  ? ExistingState::Sent
-                                                                  : ExistingState::ResultsReceived;
+    const ExistingState state = s.state == TransferState::Waiting   ? ExistingState::Waiting
+                                : s.state == TransferState::InDoubt ? ExistingState::InDoubt
+                                : s.state == TransferState::Sent    ? ExistingState::Sent
+                                                                 : ExistingState::ResultsReceived;
     // The furthest along of them decides the question.
     if (static_cast<int>(state) > static_cast<int>(found.state)) {
       found.state = state;

@@ -29,7 +29,7 @@ std::optional<QString> TradeDateWarning(const QSqlDatabase& db, const QString& t
 
 // What already stands under the file's name (send/yyyymm/dd/<institution code>.dat): one
 // institution's file of one day, whichever direction or trade code it was prepared for.
-enum class ExistingState { None, Waiting, Sent, ResultsReceived, Unregistered };
+enum class ExistingState { None, Waiting, InDoubt, Sent, ResultsReceived, Unregistered };
 QString ExistingStateName(ExistingState state);
 
 struct ExistingTransfer {

@@ -1,5 +1,6 @@
 #include "transfer_rows.h"
 
+#include "send_journal.h"
 #include "tables.h"
 
 #include <QHash>
@@ -101,6 +102,10 @@ std::optional<QList<TransferSummary>> SummariesOf(const QSqlDatabase& db, Direct
     out.append(s);
   }
   for (TransferSummary& s : out) {
+    // A journal that cannot be read counts as doubt, as it does for the link program.
+    if (s.state == TransferState::Waiting &&
+        vanlink::SendFileInDoubt(db, {s.trade_date, s.trade_code, s.institution_code}))
+      s.state = TransferState::InDoubt;
     const auto rows = AccountsOf(db, station::DataTableOf(direction), s.trade_date,
                                  s.institution_code, s.trade_code, error);
     if (!rows) return std::nullopt;
@@ -115,6 +120,8 @@ QString TransferStateName(TransferState state) {
   switch (state) {
     case TransferState::Waiting:
       return QStringLiteral("송신대기");
+    case TransferState::InDoubt:
+      return QString::fromUtf8(vanlink::kInDoubtStatus);
     case TransferState::Sent:
       return QStringLiteral("송신완료");
     case TransferState::ResultsReceived:

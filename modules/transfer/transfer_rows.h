@@ -18,7 +18,8 @@ inline constexpr char kPreparedResultKind[] = " ";
 // The bank's code of an account it paid; every other result code is a refusal.
 inline constexpr char kAcceptedResultCode[] = "00";
 
-enum class TransferState { Waiting, Sent, ResultsReceived };
+// In doubt: the link program's send journal says its last block left without a booked answer.
+enum class TransferState { Waiting, InDoubt, Sent, ResultsReceived };
 QString TransferStateName(TransferState state);
 
 struct TransferSummary {

@@ -3,6 +3,7 @@
 #include "account_sources.h"
 #include "prepare_transfer.h"
 #include "report_table.h"
+#include "send_journal.h"
 #include "tables.h"
 #include "temp_station.h"
 #include "transfer_rows.h"
@@ -201,18 +202,21 @@ TEST_F(Prepare, AnExistingFileOfEachStateIsReplacedOnlyWhenAsked) {
   struct Case {
     const char* status;     // history row status; empty: no history row
     const char* send_recv;  // of the detail rows
+    bool last_block_unanswered;
     transfer::ExistingState state;
   };
   const Case cases[] = {
-      {"1", "0", transfer::ExistingState::Waiting},
-      {"2", "1", transfer::ExistingState::Sent},
-      {"2", "2", transfer::ExistingState::ResultsReceived},
-      {"", "", transfer::ExistingState::Unregistered},
+      {"1", "0", false, transfer::ExistingState::Waiting},
+      {"1", "0", true, transfer::ExistingState::InDoubt},
+      {"2", "1", false, transfer::ExistingState::Sent},
+      {"2", "2", false, transfer::ExistingState::ResultsReceived},
+      {"", "", false, transfer::ExistingState::Unregistered},
   };
   for (const Case& c : cases) {
     for (const auto table : {station::Table::kelmarin, station::Table::kelmarout,
                              station::Table::kinhistory, station::Table::kouthistory})
       station::deleteWhere(db, table, {});
+    QSqlQuery(db).exec(u"DELETE FROM send_journal"_qs);
     QFile::remove(st.path(u"send/202612/16/1000001.dat"_qs));
     if (*c.status) {
       ASSERT_TRUE(save(u"91"_qs, Direction::Deposit).ok);
@@ -220,6 +224,17 @@ TEST_F(Prepare, AnExistingFileOfEachStateIsReplacedOnlyWhenAsked) {
                            {{u"Status"_qs, QString::fromLatin1(c.status)}}, {});
       station::updateWhere(db, station::Table::kelmarin,
                            {{u"Send_recv"_qs, QString::fromLatin1(c.send_recv)}}, {});
+      if (c.last_block_unanswered) {
+        const vanlink::SendRun run =
+            vanlink::NewSendRun(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+        const vanlink::SendFileKey key{u"20261216"_qs, u"91"_qs, u"1000001"_qs};
+        ASSERT_TRUE(vanlink::JournalRequestAnswered(db, run, key, u"20261216090000"_qs,
+                                                    QDateTime(QDate(2026, 12, 16), QTime(9, 0))));
+        ASSERT_TRUE(vanlink::JournalLastBlockSent(db, run, key, 2,
+                                                  QDateTime(QDate(2026, 12, 16), QTime(9, 1))));
+        EXPECT_EQ(transfer::TransfersOfFile(db, u"20261216"_qs, u"1000001"_qs).value(0).state,
+                  transfer::TransferState::InDoubt);
+      }
     } else {
       st.writeBytes(u"send/202612/16/1000001.dat"_qs, "made by another tool\r\n");
     }
