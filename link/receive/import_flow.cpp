@@ -55,6 +55,10 @@ bool LinkSession::ImportReceivedFile(receive::ResultImporter& importer, const QS
       return true;
     case Status::DatabaseError:
       boxes_.error(outcome.error);
+      ShowStatus(
+          QStringLiteral("DB 오류로 반영하지 않았습니다. 파일은 temp에 그대로 있습니다. [%1]")
+              .arg(path),
+          true);
       return false;
     case Status::Booked:
       ShowStatus(QStringLiteral("DB Update 완료 [거래일자=20%1]")

@@ -124,6 +124,13 @@ ImportOutcome ResultImporter::ImportFile(const QString& path, const ImportTimes&
   outcome.file_size = file.size();
   qint64 position = 0;
   if (progress) progress(position, outcome.file_size);
+  // The whole file is one transaction: a fault leaves none of its rows booked and the file in
+  // temp, and the next import books it whole.
+  if (!db_.transaction()) {
+    outcome.status = ImportOutcome::Status::DatabaseError;
+    outcome.error = db_.lastError().text();
+    return outcome;
+  }
 
   ResultLineReader reader(file);
   QByteArray line;
@@ -137,9 +144,16 @@ ImportOutcome ResultImporter::ImportFile(const QString& path, const ImportTimes&
     else if (IsTrailer(line, layout_))
       ok = BookTrailer(line, outcome.header, times, &outcome.error);
     if (!ok) {
+      db_.rollback();
       outcome.status = ImportOutcome::Status::DatabaseError;
       return outcome;
     }
+  }
+  if (!db_.commit()) {
+    outcome.error = db_.lastError().text();
+    db_.rollback();
+    outcome.status = ImportOutcome::Status::DatabaseError;
+    return outcome;
   }
   if (progress) progress(outcome.file_size, outcome.file_size);
   file.close();

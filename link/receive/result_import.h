@@ -13,8 +13,8 @@
 
 // Books the banks' result files into the station database: every account record sets the result
 // of its detail row, the trailer completes the file's summary row, and the booked file moves into
-// the receive archive. One statement per record and no transaction, as the station has always
-// booked; each statement is prepared once per run and executed again for every record.
+// the receive archive. One statement per record, each prepared once per run and executed again
+// for every record, and one transaction per file: a file is booked whole or not at all.
 namespace vanlink::receive {
 
 struct ImportTimes {
@@ -29,7 +29,7 @@ struct ImportOutcome {
     OpenFailed,        // the first open failed: "File open error. [%s]"
     ReopenFailed,      // the second open failed: "File open error(2) [%s]"
     UnknownTradeCode,  // a trade code outside the five: nothing booked, the file stays in temp
-    DatabaseError,     // a statement failed: the file stays in temp, the import must stop
+    DatabaseError,     // a statement failed: nothing of the file booked, it stays in temp
   };
   Status status = Status::Booked;
   ResultFileHeader header;

@@ -191,9 +191,9 @@ TEST_F(ResultImport, ArchiveReplacesAnEarlierCopy) {
   EXPECT_EQ(station_.readBytes(u"recv/202612/01/7000000.dat"_qs), bytes);
 }
 
-// A statement that fails ends the import at that record: what ran before stays booked, the rest
-// is not booked and the file is not moved, so it can be booked again.
-TEST_F(ResultImport, DatabaseErrorStopsAtTheFailingRecord) {
+// A statement that fails ends the import at that record with nothing of the file booked; the file
+// stays in temp and the next import books it whole.
+TEST_F(ResultImport, DatabaseErrorBooksNothingAndTheNextImportBooksTheWholeFile) {
   station_.writeBytes(u"recv/.keep"_qs, {});
   for (const QString& account :
        {u"A100000000000001"_qs, u"A200000000000002"_qs, u"A300000000000003"_qs})
@@ -211,11 +211,17 @@ TEST_F(ResultImport, DatabaseErrorStopsAtTheFailingRecord) {
   const ImportOutcome outcome = import(ResultLayout::Numbered, path);
   EXPECT_EQ(outcome.status, ImportOutcome::Status::DatabaseError);
   EXPECT_TRUE(outcome.error.contains(u"table is locked"_qs)) << outcome.error.toStdString();
-  EXPECT_EQ(detail(Table::kelmarin, u"A100000000000001"_qs),
-            (QStringList{u"0"_qs, u"00"_qs, u"2"_qs}));
-  EXPECT_EQ(detail(Table::kelmarin, u"A300000000000003"_qs),
-            (QStringList{u" "_qs, u"97"_qs, u"1"_qs}));
+  for (const QString& account :
+       {u"A100000000000001"_qs, u"A200000000000002"_qs, u"A300000000000003"_qs})
+    EXPECT_EQ(detail(Table::kelmarin, account), (QStringList{u" "_qs, u"97"_qs, u"1"_qs}));
   EXPECT_TRUE(QFile::exists(path));
+
+  ASSERT_TRUE(trigger.exec(u"DROP TRIGGER refuse"_qs));
+  EXPECT_EQ(import(ResultLayout::Numbered, path).status, ImportOutcome::Status::Booked);
+  for (const QString& account :
+       {u"A100000000000001"_qs, u"A200000000000002"_qs, u"A300000000000003"_qs})
+    EXPECT_EQ(detail(Table::kelmarin, account), (QStringList{u"0"_qs, u"00"_qs, u"2"_qs}));
+  EXPECT_FALSE(QFile::exists(path));
 }
 
 // A read takes at most 89 characters: the rest of a longer line is a line of its own, so a
