@@ -1,5 +1,5 @@
 // The send grid's own behaviour in the link window: drawing, selection, pointer, double click and
-// the popup items "송신대기" (N1) and "송신불가" (N2).
+// the popup items "송신대기" (N1), "송신불가" (N2), "다시 송신" (N5) and "송신완료 처리" (N6).
 #include "send_grid.h"
 
 #include "cp949.h"
@@ -84,6 +84,14 @@ void TMainFrm::WireSendGrid() {
   n2->setObjectName(QStringLiteral("N2"));
   connect(n1, &QAction::triggered, this, [this] { session_->N1Click(); });
   connect(n2, &QAction::triggered, this, [this] { session_->N2Click(); });
+  // A file in doubt ("확인필요") is settled only through these two, each after a question.
+  PopupMenu1->addSeparator();
+  QAction* const n5 = PopupMenu1->addAction(QStringLiteral("다시 송신"));
+  QAction* const n6 = PopupMenu1->addAction(QStringLiteral("송신완료 처리"));
+  n5->setObjectName(QStringLiteral("N5"));
+  n6->setObjectName(QStringLiteral("N6"));
+  connect(n5, &QAction::triggered, this, [this] { session_->N5Click(); });
+  connect(n6, &QAction::triggered, this, [this] { session_->N6Click(); });
 }
 
 void TMainFrm::StringGrid1DblClick() {

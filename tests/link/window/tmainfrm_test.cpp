@@ -1,12 +1,15 @@
 #include "tmainfrm.h"
 #include "clock.h"
 #include "recording_message_boxes.h"
+#include "send/send_journal.h"
+#include "tables.h"
 #include "temp_station.h"
 #include "tmsgboxfrm.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QHeaderView>
+#include <QSqlQuery>
 #include <QTest>
 
 using vanlink::TMainFrm;
@@ -98,7 +101,7 @@ TEST(TMainFrm, ControlsCarryTheirNamesCaptionsAndFirstStates) {
   EXPECT_EQ(w.control<QLabel>("Panel3")->text(), QStringLiteral("송신 Data 목록"));
   EXPECT_TRUE(w.control<QPlainTextEdit>("Memo1")->isReadOnly());
   EXPECT_EQ(w.control<QProgressBar>("ProgressBar1")->value(), 0);
-  EXPECT_EQ(w.control<QMenu>("PopupMenu1")->actions().size(), 2);
+  EXPECT_EQ(w.control<QMenu>("PopupMenu1")->actions().size(), 5);  // N1, N2, a line, N5, N6
   EXPECT_EQ(w.control<QMenu>("PopupMenu2")->actions().value(1)->text(), QStringLiteral("수신불가"));
   for (const char* name : {"Panel4", "Panel6", "Panel7", "Panel8", "Panel9", "Panel11", "Panel12",
                            "Panel13", "Panel14", "Label1"})
@@ -251,4 +254,58 @@ TEST(TMainFrm, PasswordEditsTakeTenBytes) {
       EXPECT_EQ(edit->text(), c.taken) << name;
     }
   }
+}
+
+// A file in doubt through the real window: listed as 확인필요, and "송신완료 처리" from the
+// popup books it after the question, once.
+TEST(TMainFrm, AFileInDoubtIsSettledThroughThePopup) {
+  ShownWindow w;
+  QSqlDatabase db = w.station.createDatabase(QStringLiteral("window-doubt"));
+  for (const QString& code : {u"D001"_qs, u"D002"_qs}) {
+    ASSERT_TRUE(station::insertByColumn(db, station::Table::kinhistory,
+                                        {{u"Gikwan_code"_qs, code},
+                                         {u"Trade_gubun"_qs, u"91"_qs},
+                                         {u"Trade_dt"_qs, u"20261216"_qs},
+                                         {u"Req_cnt"_qs, 3},
+                                         {u"Req_amt"_qs, 300},
+                                         {u"Status"_qs, u"1"_qs}})
+                    .ok);
+    w.station.writeBytes(u"send/202612/16/%1.dat"_qs.arg(code), "11\r\n22\r\n33\r\n");
+  }
+  const vanlink::SendRun run = vanlink::NewSendRun(w.clock.now());
+  const vanlink::SendFileKey key{u"20261216"_qs, u"91"_qs, u"D002"_qs};
+  ASSERT_TRUE(vanlink::JournalRequestAnswered(db, run, key, u"20261216085900"_qs, w.clock.now()));
+  ASSERT_TRUE(vanlink::JournalLastBlockSent(db, run, key, 3, w.clock.now()));
+
+  w.control<QWidget>("FlatButton2")->setEnabled(true);
+  QTest::mouseClick(w.control<QWidget>("FlatButton2"), Qt::LeftButton);
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 1), u"송신대기"_qs);
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 2), u"확인필요"_qs);
+
+  vanlink::TitledGrid* grid = w.frm->StringGrid1;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(1, 2)).center());
+  w.boxes.answers = {false, true};
+  QAction* n6 = w.frm->findChild<QAction*>(u"N6"_qs);
+  ASSERT_NE(n6, nullptr);
+  n6->trigger();  // answered No: nothing happens
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 2), u"확인필요"_qs);
+  n6->trigger();
+  ASSERT_EQ(w.boxes.boxes.size(), 2);
+  EXPECT_TRUE(w.boxes.boxes[1].text.contains(u"송신완료로 처리하시겠습니까?"_qs));
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 2), u"송신완료"_qs);
+  QSqlQuery q(db);
+  ASSERT_TRUE(q.exec(u"SELECT Gikwan_code, Status FROM kinhistory ORDER BY Gikwan_code"_qs));
+  QStringList statuses;
+  while (q.next()) statuses << q.value(0).toString() + u'=' + q.value(1).toString();
+  EXPECT_EQ(statuses, (QStringList{u"D001=1"_qs, u"D002=2"_qs}));
+  EXPECT_FALSE(vanlink::SendFileInDoubt(db, key));
+
+  // On a waiting row the popup's doubt items do nothing but say why.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(0, 2)).center());
+  w.frm->findChild<QAction*>(u"N5"_qs)->trigger();
+  EXPECT_EQ(w.boxes.boxes.size(), 2);
+  EXPECT_TRUE(
+      ShownWindow::noticeTexts().contains(u"확인필요 상태의 파일만 처리할 수 있습니다."_qs));
 }
