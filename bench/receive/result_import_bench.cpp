@@ -1,7 +1,7 @@
 // Booking one result file of 100,000 account records into a data table of 1,000,000 rows: one
-// UPDATE per record without a transaction, as the station books. Times the import and the same
-// 100,000 statements (and the trailer's) in the sqlite3 shell on an identical copy of the
-// database.
+// UPDATE per record, the whole file in one transaction, as the station books. Times the import
+// and the same 100,000 statements (and the trailer's) run one by one, each committing on its own,
+// in the sqlite3 shell on an identical copy of the database. Goal: ratio at most 0.5.
 
 #include "database.h"
 #include "result_import.h"
@@ -198,6 +198,6 @@ int main(int argc, char** argv) {
   }
   std::printf("  sqlite3 shell     %9.1f ms (median of %d, process start included)\n",
               median(reference), kRuns);
-  std::printf("  ratio             %9.2f\n", median(station) / median(reference));
+  std::printf("  ratio             %9.2f (goal <= 0.50)\n", median(station) / median(reference));
   return 0;
 }
