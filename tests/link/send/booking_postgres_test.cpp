@@ -1,0 +1,132 @@
+// Booking a sent file and importing a result file are each one transaction on PostgreSQL too:
+// a step that fails leaves nothing of the file booked.
+#include "database.h"
+#include "postgres_server.h"
+#include "receive/result_import.h"
+#include "send/book_sent_file.h"
+#include "send/send_journal.h"
+#include "tables.h"
+#include "temp_station.h"
+
+#include <gtest/gtest.h>
+#include <QSqlQuery>
+
+using namespace vanlink;
+using station::Table;
+
+namespace {
+
+class PostgresBooking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.start()) << server_.error().toStdString();
+    QString error;
+    ASSERT_TRUE(server_.createDatabase(u"booking"_qs, &error)) << error.toStdString();
+    station_.writeBytes(u"database.ini"_qs, server_.databaseIni(u"booking"_qs));
+    auto db = station::OpenStationDatabase(station_.root(), u"pg-booking"_qs, &error);
+    ASSERT_TRUE(db) << error.toStdString();
+    db_ = *db;
+    ASSERT_TRUE(station::CreateStationSchema(db_, &error)) << error.toStdString();
+    ASSERT_TRUE(station::insertByColumn(db_, Table::kinhistory,
+                                        {{u"Gikwan_code"_qs, u"7000000"_qs},
+                                         {u"Trade_gubun"_qs, u"70"_qs},
+                                         {u"Trade_dt"_qs, u"20261201"_qs},
+                                         {u"Req_cnt"_qs, 3},
+                                         {u"Req_amt"_qs, 10},
+                                         {u"Status"_qs, u"1"_qs}})
+                    .ok);
+    for (const QString& account : {u"A100000000000001"_qs, u"A200000000000002"_qs})
+      ASSERT_TRUE(station::insertByColumn(db_, Table::kelmarin,
+                                          {{u"Trade_dt"_qs, u"20261201"_qs},
+                                           {u"Gikwan_code"_qs, u"7000000"_qs},
+                                           {u"Trade_code"_qs, u"70"_qs},
+                                           {u"Temp_account"_qs, account},
+                                           {u"Amount"_qs, u"000000000005"_qs},
+                                           {u"Send_recv"_qs, u"0"_qs},
+                                           {u"result_code"_qs, u"00"_qs}})
+                      .ok);
+    station_.writeBytes(u"send/202612/01/7000000.dat"_qs,
+                        "11head\r\n22data\r\n33000002000000000010\r\n");
+  }
+  void TearDown() override {
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"pg-booking"_qs);
+  }
+
+  QStringList Values(const QString& sql) {
+    QSqlQuery q(db_);
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    QStringList values;
+    while (q.next()) values << q.value(0).toString();
+    return values;
+  }
+
+  Booking Book() {
+    const SendRun run = NewSendRun(clock_.now());
+    const SendFileKey key{u"20261201"_qs, u"70"_qs, u"7000000"_qs};
+    EXPECT_TRUE(JournalRequestAnswered(db_, run, key, u"20261216100000"_qs, clock_.now()));
+    EXPECT_TRUE(JournalLastBlockSent(db_, run, key, 3, clock_.now()));
+    return BookSentFile(
+        db_, station_.root(), {70, u"20261201"_qs, u"7000000"_qs, "100000", "1"}, clock_,
+        [&](QString* error) { return JournalBooked(db_, run, key, clock_.now(), error); });
+  }
+
+  PostgresServer server_;
+  TempStation station_;
+  QSqlDatabase db_;
+  station::ManualClock clock_{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 5))};
+};
+
+TEST_F(PostgresBooking, SentFileIsBookedWholeOrNotAtAll) {
+  ASSERT_TRUE(QSqlQuery(db_).exec(u"ALTER TABLE transdsp RENAME TO transdsp_away"_qs));
+  const Booking failed = Book();
+  EXPECT_FALSE(failed.booked);
+  EXPECT_EQ(Values(u"SELECT Send_recv FROM kelmarin"_qs), (QStringList{u"0"_qs, u"0"_qs}));
+  EXPECT_EQ(Values(u"SELECT Status FROM kinhistory"_qs), QStringList{u"1"_qs});
+  EXPECT_TRUE(SendFileInDoubt(db_, {u"20261201"_qs, u"70"_qs, u"7000000"_qs}));
+
+  ASSERT_TRUE(QSqlQuery(db_).exec(u"ALTER TABLE transdsp_away RENAME TO transdsp"_qs));
+  const Booking booked = Book();
+  EXPECT_TRUE(booked.booked) << booked.failures.join(u'|').toStdString();
+  EXPECT_EQ(Values(u"SELECT Send_recv FROM kelmarin"_qs), (QStringList{u"1"_qs, u"1"_qs}));
+  EXPECT_EQ(Values(u"SELECT Status FROM kinhistory"_qs), QStringList{u"2"_qs});
+  EXPECT_EQ(Values(u"SELECT COUNT(*) FROM transdsp"_qs), QStringList{u"1"_qs});
+}
+
+TEST_F(PostgresBooking, ResultFileIsImportedWholeOrNotAtAll) {
+  QByteArray file = QByteArray(80, ' ');
+  file.replace(0, 26, "11  261201       707000000");
+  QByteArray bytes = file + "\r\n";
+  for (const QByteArray& account :
+       {QByteArray("A100000000000001"), QByteArray("A200000000000002")}) {
+    QByteArray line(80, ' ');
+    line.replace(0, 2, "22");
+    line.replace(11, 16, account);
+    line.replace(27, 12, "000000000005");
+    line.replace(39, 3, "000");
+    bytes += line + "\r\n";
+  }
+  QByteArray trailer(80, ' ');
+  trailer.replace(0, 2, "33");
+  trailer.replace(20, 36, "000002000000000010000000000000000000");
+  bytes += trailer + "\r\n";
+  station_.writeBytes(u"temp/P.txt"_qs, bytes);
+  const QString path = station_.path(u"temp/P.txt"_qs);
+  const receive::ImportTimes times{"20261216", "100000", "100500"};
+
+  ASSERT_TRUE(QSqlQuery(db_).exec(u"ALTER TABLE transdsp RENAME TO transdsp_away"_qs));
+  {
+    receive::ResultImporter importer(db_, station_.root(), receive::ResultLayout::Numbered);
+    EXPECT_EQ(importer.ImportFile(path, times).status,
+              receive::ImportOutcome::Status::DatabaseError);
+  }
+  EXPECT_EQ(Values(u"SELECT Send_recv FROM kelmarin"_qs), (QStringList{u"0"_qs, u"0"_qs}));
+  EXPECT_TRUE(QFile::exists(path));
+
+  ASSERT_TRUE(QSqlQuery(db_).exec(u"ALTER TABLE transdsp_away RENAME TO transdsp"_qs));
+  receive::ResultImporter importer(db_, station_.root(), receive::ResultLayout::Numbered);
+  EXPECT_EQ(importer.ImportFile(path, times).status, receive::ImportOutcome::Status::Booked);
+  EXPECT_EQ(Values(u"SELECT Send_recv FROM kelmarin"_qs), (QStringList{u"2"_qs, u"2"_qs}));
+}
+
+}  // namespace
