@@ -27,7 +27,7 @@ bool ReadCount(const QCommandLineParser& parser, const QString& name, int* out, 
 std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QString* error) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "VAN host simulator: serves one station connection at a time on a TCP port, speaks the "
+      "VAN host simulator: serves many station connections at once on a TCP port, speaks the "
       "station's protocol, stores the files a station sends, makes their result files and serves "
       "them. With --port 0 the chosen port is printed first as \"listening <address> <port>\"."));
   parser.addHelpOption();

@@ -8,8 +8,9 @@
 #include "host_options.h"
 #include "transcript.h"
 
-// Listens for stations and serves one connection at a time; the next waits until the current
-// one has ended.
+// Listens for stations and serves every connection at once: each has its own conversation and
+// cipher state, and works only when its own bytes arrive, so a slow or silent station holds up
+// no other.
 namespace vanhost {
 
 class VanHostServer : public QObject {
@@ -22,15 +23,16 @@ class VanHostServer : public QObject {
   bool start(QString* error);
   quint16 port() const { return server_.serverPort(); }
   QHostAddress address() const { return server_.serverAddress(); }
+  int openConnections() const { return open_; }
 
  private:
-  void serveNext();
+  void acceptPending();
 
   HostOptions options_;
   std::unique_ptr<vanhost_cipher::HostKey> key_;
   Transcript transcript_;
   QTcpServer server_;
-  HostConnection* current_ = nullptr;
+  int open_ = 0;
 };
 
 }  // namespace vanhost

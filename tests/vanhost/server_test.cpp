@@ -267,6 +267,28 @@ TEST_F(HostOverTcp, ClosesOnGarbageAndServesTheNextStation) {
   EXPECT_EQ(Code(ask(*station, Opening("pass"))), "00");
 }
 
+// Stations are served at once, each with its own conversation and session key: one that stops
+// halfway through its key frame, and one that has opened and then says nothing, hold up no other.
+TEST_F(HostOverTcp, ServesStationsAtOnceWhileOthersAreSilent) {
+  startHost({QStringLiteral("--station"), QStringLiteral("ST02:pass2")});
+  auto halfKey = connectStation();
+  const QByteArray key = halfKey->keyFrame();
+  halfKey->write(key.left(100));
+  auto quiet = linked();
+  EXPECT_EQ(Code(ask(*quiet, Opening("pass"))), "00");
+
+  auto other = linked();
+  EXPECT_EQ(Code(ask(*other, Opening("pass2", "ST02"))), "00");
+  other->close();
+
+  halfKey->write(key.mid(100));
+  EXPECT_EQ(halfKey->keyReply().mid(6, 2), "OK");
+  EXPECT_EQ(Code(ask(*halfKey, Opening("pass"))), "00");
+  EXPECT_EQ(Code(ask(*quiet, TotalEnd())), "00");
+  EXPECT_TRUE(linesStarting("FAULT").isEmpty());
+  EXPECT_TRUE(linesStarting("UNREADABLE").isEmpty());
+}
+
 }  // namespace
 
 namespace {
