@@ -26,6 +26,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/package/kelmarfb.desktop ${CMAKE_SOURCE_DIR}/p
         DESTINATION /usr/share/applications COMPONENT desktop EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_SOURCE_DIR}/station/sql/README.md DESTINATION doc RENAME schema-README.md)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION doc)
+# Units for the unattended evening send and morning receive, disabled until an administrator links
+# and enables them (README, "Scheduling the evening send and the morning receive").
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/link/console/systemd/ DESTINATION systemd)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelmarfb-station)

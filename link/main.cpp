@@ -3,16 +3,49 @@
 #include "qt_message_boxes.h"
 #include "station_root.h"
 #include "tmainfrm.h"
+#include "unattended_options.h"
+#include "unattended_run.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QTextStream>
 #include <QTranslator>
 #include <exception>
+
+namespace {
+
+// vanlink --send / --receive: the same flows without a window, for a scheduler. Needs no display.
+int RunWithoutWindow(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTextStream err(stderr);
+  QString error;
+  const auto options =
+      vanlink::console::ParseUnattendedOptions(QCoreApplication::arguments(), &error);
+  if (!options) {
+    err << "vanlink: " << error << Qt::endl << vanlink::console::UnattendedUsage();
+    return int(vanlink::console::RunStatus::LocalFault);
+  }
+  if (options->help) {
+    QTextStream(stdout) << vanlink::console::UnattendedUsage();
+    return 0;
+  }
+  const station::SystemClock clock;
+  return int(
+      vanlink::console::RunUnattended(station::StationRoot::installed(), *options, clock, err));
+}
+
+}  // namespace
 
 // The link program: the link window as main window, running until it is closed. An error that
 // escapes the event loop goes to the standard error display.
 int main(int argc, char** argv) {
   station::UseStationFileModes();
+  {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (vanlink::console::AsksForUnattendedRun(arguments)) return RunWithoutWindow(argc, argv);
+  }
   QApplication app(argc, argv);
   QTranslator korean;
   if (korean.load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

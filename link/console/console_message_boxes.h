@@ -1,0 +1,32 @@
+#pragma once
+
+#include "message_boxes.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace vanlink::console {
+
+// The boxes of an unattended run. Nobody is there to read them, so each is printed and kept, and
+// every box but a question is a fault of the station (settings, cipher library, database, disk)
+// that ends the run. A question is answered No: that never sends a file again and never deletes.
+class ConsoleMessageBoxes final : public station::MessageBoxes {
+ public:
+  explicit ConsoleMessageBoxes(std::function<void(const QString&)> print)
+      : print_(std::move(print)) {}
+
+  void information(const QString& text, station::BoxButton button) override;
+  void warning(const QString& text) override;
+  bool question(const QString& text) override;
+  void error(const QString& text) override;
+
+  const QStringList& faults() const { return faults_; }
+
+ private:
+  void fault(const QString& text);
+
+  std::function<void(const QString&)> print_;
+  QStringList faults_;
+};
+
+}  // namespace vanlink::console

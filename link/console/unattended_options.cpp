@@ -1,0 +1,92 @@
+#include "unattended_options.h"
+
+namespace vanlink::console {
+namespace {
+
+std::optional<QDate> ParseDate(const QString& text) {
+  if (text.size() != 8) return std::nullopt;
+  const QDate date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+  if (!date.isValid()) return std::nullopt;
+  return date;
+}
+
+}  // namespace
+
+bool AsksForUnattendedRun(const QStringList& arguments) {
+  for (const QString& a : arguments.mid(1))
+    if (a == u"--send" || a == u"--receive" || a == u"--help" || a == u"-h") return true;
+  return false;
+}
+
+std::optional<UnattendedOptions> ParseUnattendedOptions(const QStringList& arguments,
+                                                        QString* error) {
+  UnattendedOptions options;
+  bool send = false;
+  bool receive = false;
+  bool kind_given = false;
+  const auto fail = [&](const QString& why) -> std::optional<UnattendedOptions> {
+    *error = why;
+    return std::nullopt;
+  };
+  for (int i = 1; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (a == u"--help" || a == u"-h") {
+      options.help = true;
+      return options;
+    }
+    if (a == u"--send") {
+      send = true;
+      continue;
+    }
+    if (a == u"--receive") {
+      receive = true;
+      continue;
+    }
+    if (a != u"--kind" && a != u"--from" && a != u"--to")
+      return fail(QStringLiteral("알 수 없는 옵션입니다: %1").arg(a));
+    if (i + 1 >= arguments.size()) return fail(QStringLiteral("%1 다음에 값이 없습니다.").arg(a));
+    const QString value = arguments[++i];
+    if (a == u"--kind") {
+      if (value.size() != 1 || !QStringLiteral("ASREB").contains(value.at(0)))
+        return fail(QStringLiteral("--kind는 A, S, R, E, B 중 하나입니다: %1").arg(value));
+      options.list_kind = value.at(0);
+      kind_given = true;
+      continue;
+    }
+    const std::optional<QDate> date = ParseDate(value);
+    if (!date) return fail(QStringLiteral("%1 날짜는 YYYYMMDD 형식입니다: %2").arg(a, value));
+    (a == u"--from" ? options.from : options.to) = *date;
+  }
+  if (send == receive) return fail(QStringLiteral("--send 또는 --receive 중 하나를 주십시오."));
+  options.kind = send ? RunKind::Send : RunKind::Receive;
+  if (send && (kind_given || options.from.isValid() || options.to.isValid()))
+    return fail(QStringLiteral("--kind, --from, --to는 --receive에만 씁니다."));
+  if (options.from.isValid() && options.to.isValid() && options.from > options.to)
+    return fail(QStringLiteral("To Date가 더 큽니다. 확인요망"));
+  return options;
+}
+
+QString UnattendedUsage() {
+  return QStringLiteral(
+      "사용법: vanlink [--send | --receive [--kind A|S|R|E|B] [--from YYYYMMDD] [--to YYYYMMDD]]\n"
+      "  인자 없이: 통신 화면을 엽니다.\n"
+      "  --send     송신대기 파일을 모두 VOREL에 송신합니다 (화면 없이).\n"
+      "  --receive  VOREL의 목록을 받아 수신대기 파일을 모두 수신하고 반영합니다 (화면 없이).\n"
+      "  --kind     목록구분 (기본 E: 미수신), --from/--to 목록 기간 (기본: 어제부터 오늘까지).\n"
+      "  종료코드: 0 모두 완료, 1 거절되었거나 남은 파일 있음, 2 접속 또는 업무개시 실패,\n"
+      "            3 설정, 데이터베이스, 디스크 오류.\n"
+      "\n"
+      "Usage: vanlink [--send | --receive [--kind A|S|R|E|B] [--from YYYYMMDD] [--to YYYYMMDD]]\n"
+      "  no arguments: opens the link window.\n"
+      "  --send     sends every waiting transfer file to the VAN host, without a window.\n"
+      "  --receive  lists the VAN host's files and fetches and books every one waiting.\n"
+      "  --kind     list kind (default E: not yet fetched); --from/--to the list's dates\n"
+      "             (default: yesterday to today).\n"
+      "  Progress goes to standard error, the traffic log to log/ as always. A second run for\n"
+      "  the same station folder is refused while one is under way (vanlink.lock there).\n"
+      "  Exit status: 0 all done, 1 something was refused or left waiting (named in the\n"
+      "  summary), 2 could not connect or open the business day, 3 local fault (settings,\n"
+      "  database, disk).\n");
+}
+
+}  // namespace vanlink::console

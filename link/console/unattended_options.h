@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vanlink::console {
+
+enum class RunKind { Send, Receive };
+
+// vanlink --send
+// vanlink --receive [--kind A|S|R|E|B] [--from YYYYMMDD] [--to YYYYMMDD]
+struct UnattendedOptions {
+  RunKind kind = RunKind::Send;
+  bool help = false;
+  // Only files not fetched before: an unattended run must not book a result file twice.
+  QChar list_kind = u'E';
+  // Empty: yesterday and today, so the morning run finds what came in since the evening before.
+  QDate from;
+  QDate to;
+};
+
+// Whether the command line asks for an unattended run (or its help) rather than the window.
+bool AsksForUnattendedRun(const QStringList& arguments);
+
+// arguments: the program name first. No value, with the reason in error, when they do not fit.
+std::optional<UnattendedOptions> ParseUnattendedOptions(const QStringList& arguments,
+                                                        QString* error);
+
+// The --help text, Korean first, then English for the administrator.
+QString UnattendedUsage();
+
+}  // namespace vanlink::console

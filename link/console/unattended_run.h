@@ -1,0 +1,30 @@
+#pragma once
+
+#include "clock.h"
+#include "link_timing.h"
+#include "station_root.h"
+#include "unattended_options.h"
+
+#include <QTextStream>
+
+namespace vanlink::console {
+
+// What a scheduler can act on.
+enum class RunStatus {
+  Done = 0,         // every file sent, or fetched and booked (or nothing was waiting)
+  LeftWaiting = 1,  // something was refused or left waiting; the summary names it
+  NoLink = 2,       // could not connect or open the business day
+  LocalFault = 3,   // settings, cipher library, database or disk
+};
+
+// One unattended send or receive run for the station folder, through the link session's own flows
+// and timers: connect, open, list, send or fetch everything waiting, total end. Progress and the
+// closing summary go to `out`; the traffic log is written as always. A second run for the same
+// station folder is refused while one is under way.
+RunStatus RunUnattended(const station::StationRoot& root, const UnattendedOptions& options,
+                        const station::Clock& clock, QTextStream& out, LinkTiming timing = {});
+
+// The name of the lock file in the station folder.
+inline constexpr char kRunLockFile[] = "vanlink.lock";
+
+}  // namespace vanlink::console

@@ -1,0 +1,143 @@
+// A chain's evening and morning: many station folders run `vanlink --send` at the same time
+// against one VAN host simulator that knows thousands of stations, then `vanlink --receive`.
+// Every file of every station is stored once at the host, and every result is booked in the
+// rows of the station that sent it, none in another's.
+#include "cipher_fixture.h"
+#include "host_process.h"
+#include "unattended_run.h"
+#include "waiting_transfers.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QProcess>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kStations = 8;
+constexpr int kRegisteredStations = 3000;
+
+QString Code(int i) { return u"C%1"_qs.arg(i, 3, 10, QLatin1Char('0')); }
+
+struct ChainStation {
+  std::unique_ptr<TempStation> folder;
+  QSqlDatabase db;
+  QString code;
+  QList<WaitingTransfer> transfers;
+};
+
+class ManyStations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QString key;
+    InstallCipher(host_folder_, &key);
+    const QString data = host_folder_.path(u"host"_qs);
+    QByteArray registry = "[stations]\r\n";
+    for (int i = 0; i < kRegisteredStations; ++i)
+      registry += Code(i).toLatin1() + "=pass" + QByteArray::number(i) + "\r\n";
+    host_folder_.writeBytes(u"host/registry.ini"_qs, registry);
+    host_ = std::make_unique<vanhost_test::HostProcess>(key, data);
+    ASSERT_TRUE(host_->start({}));
+  }
+
+  void MakeStations(const QDate& day) {
+    for (int i = 0; i < kStations; ++i) {
+      ChainStation s{std::make_unique<TempStation>(), {}, Code(i), {}};
+      InstallCipher(*s.folder);
+      s.folder->writeConfigIni({{u"VOREL_CODE"_qs, s.code},
+                                {u"VOREL_PASS"_qs, u"pass%1"_qs.arg(i)},
+                                {u"은행코드"_qs, u"0880"_qs},
+                                {u"도람구분"_qs, u"1"_qs}});
+      s.folder->writeComCfgIni(u"127.0.0.1"_qs, QString::number(host_->port()));
+      s.db = s.folder->createDatabase(u"chain-%1"_qs.arg(i));
+      const QString n = QString::number(i).rightJustified(3, u'0');
+      s.transfers = {{u"91"_qs, u"1"_qs + n + u"001"_qs, 14 + i},
+                     {u"92"_qs, u"2"_qs + n + u"002"_qs, 3}};
+      for (const WaitingTransfer& w : s.transfers) AddWaitingTransfer(*s.folder, s.db, day, w);
+      ASSERT_TRUE(
+          QFile::copy(QStringLiteral(STATION_BUILD_DIR "/vanlink"), s.folder->path(u"vanlink"_qs)));
+      stations_.push_back(std::move(s));
+    }
+  }
+
+  // Starts the program in every station folder at once and waits for them all.
+  void RunAll(const QStringList& arguments) {
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const ChainStation& s : stations_) {
+      auto p = std::make_unique<QProcess>();
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.remove(u"DISPLAY"_qs);
+      env.insert(u"KELMARFB_ROOT"_qs, s.folder->path());
+      p->setProcessEnvironment(env);
+      p->start(s.folder->path(u"vanlink"_qs), arguments);
+      runs.push_back(std::move(p));
+    }
+    progress_.clear();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      ASSERT_TRUE(runs[i]->waitForFinished(180000)) << stations_[i].code.toStdString();
+      progress_ << QString::fromUtf8(runs[i]->readAllStandardError());
+      EXPECT_EQ(runs[i]->exitCode(), 0) << stations_[i].code.toStdString() << '\n'
+                                        << progress_.last().toStdString();
+    }
+  }
+
+  // The host's entries of a station and role, as "date serial fetched" texts.
+  QStringList HostEntries(const QString& code, const QByteArray& role) const {
+    QStringList found;
+    const QDir entries(host_folder_.path(u"host/entries"_qs));
+    for (const QFileInfo& f : entries.entryInfoList({u"*.ini"_qs})) {
+      QFile file(f.filePath());
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      const QByteArray text = file.readAll();
+      if (text.contains("station=" + code.toLatin1() + "\r\n") && text.contains("role=" + role))
+        found << f.fileName();
+    }
+    return found;
+  }
+
+  TempStation host_folder_;
+  std::unique_ptr<vanhost_test::HostProcess> host_;
+  std::vector<ChainStation> stations_;
+  QStringList progress_;  // standard error of each station's last run
+};
+
+TEST_F(ManyStations, SendThenReceiveAtOnceBookEachStationsOwnFiles) {
+  const QDate today = QDate::currentDate();
+  MakeStations(today);
+  RunAll({u"--send"_qs});
+  for (const ChainStation& s : stations_) {
+    EXPECT_EQ(HostEntries(s.code, "sent").size(), 2) << s.code.toStdString();
+    EXPECT_EQ(SqlRows(s.db,
+                      u"SELECT Status FROM kinhistory UNION ALL "
+                      u"SELECT Status FROM kouthistory"_qs),
+              (QList<QStringList>{{u"2"_qs}, {u"2"_qs}}))
+        << s.code.toStdString();
+  }
+
+  RunAll({u"--receive"_qs, u"--kind"_qs, u"R"_qs});
+  for (std::size_t i = 0; i < stations_.size(); ++i) {
+    const ChainStation& s = stations_[i];
+    SCOPED_TRACE(progress_.value(int(i)).toStdString());
+    const QStringList results = HostEntries(s.code, "result");
+    EXPECT_EQ(results.size(), 2) << s.code.toStdString();
+    // Every detail row of the station answered, and only its own institutions in its tables.
+    EXPECT_EQ(
+        SqlRows(s.db,
+                u"SELECT Gikwan_code, COUNT(*) FROM kelmarin WHERE result_code IN "
+                u"('00', '07') GROUP BY Gikwan_code UNION ALL SELECT Gikwan_code, "
+                u"COUNT(*) FROM kelmarout WHERE result_code IN ('00', '07') GROUP "
+                u"BY Gikwan_code"_qs),
+        (QList<QStringList>{{s.transfers[0].institution, QString::number(s.transfers[0].records)},
+                            {s.transfers[1].institution, QString::number(s.transfers[1].records)}}))
+        << s.code.toStdString();
+    EXPECT_EQ(SqlRows(s.db,
+                      u"SELECT COUNT(*) FROM kelmarin WHERE result_code NOT IN ('00', "
+                      u"'07')"_qs),
+              QList<QStringList>{{u"0"_qs}});
+  }
+  for (const QByteArray& line : host_->transcript())
+    EXPECT_FALSE(line.startsWith("FAULT") || line.startsWith("UNREADABLE")) << line.constData();
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// vanlink --send and --receive as a scheduler runs them, in this process: the console window,
+// the real flows and timers, the VAN host simulator over loopback, and the exit status of each
+// way a run can end.
+#include "unattended_run.h"
+#include "link_test_station.h"
+#include "waiting_transfers.h"
+
+#include <gtest/gtest.h>
+#include <QLockFile>
+#include <QSqlQuery>
+#include <functional>
+
+using vanlink::console::RunKind;
+using vanlink::console::RunStatus;
+using vanlink::console::UnattendedOptions;
+
+namespace {
+
+const QDate kToday(2026, 12, 16);
+
+class UnattendedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t_.writeConfig();
+    db_ = t_.station.createDatabase(u"console-fixture"_qs);
+  }
+
+  RunStatus Run(RunKind kind, const std::function<void(UnattendedOptions&)>& adjust = {}) {
+    UnattendedOptions options;
+    options.kind = kind;
+    if (adjust) adjust(options);
+    output_.clear();
+    QTextStream out(&output_);
+    return vanlink::console::RunUnattended(t_.station.root(), options, t_.clock, out,
+                                           vanlink::LinkTiming{0.5});
+  }
+
+  QStringList Lines() const { return output_.split(u'\n', Qt::SkipEmptyParts); }
+  std::string Output() const { return output_.toStdString(); }
+
+  // The host's list of the station's files, as the simulator keeps them.
+  int HostEntries(const QByteArray& role) const {
+    int n = 0;
+    for (const QFileInfo& f :
+         QDir(t_.station.path(u"vanhost-data/entries"_qs)).entryInfoList({u"*.ini"_qs})) {
+      QFile file(f.filePath());
+      if (file.open(QIODevice::ReadOnly) && file.readAll().contains("role=" + role)) ++n;
+    }
+    return n;
+  }
+
+  LinkTestStation t_{0.5};
+  QSqlDatabase db_;
+  QString output_;
+};
+
+TEST_F(UnattendedRun, EveningSendAndMorningReceiveBookEveryFile) {
+  const QList<WaitingTransfer> day = DayOfTransfers().mid(0, 3) + DayOfTransfers().mid(4);
+  for (const WaitingTransfer& w : day) AddWaitingTransfer(t_.station, db_, kToday, w);
+  ASSERT_TRUE(t_.startHost()) << t_.host_error.toStdString();
+
+  ASSERT_EQ(Run(RunKind::Send), RunStatus::Done) << Output();
+  EXPECT_EQ(HostEntries("sent"), 4);
+  EXPECT_EQ(SqlRows(db_,
+                    u"SELECT DISTINCT Status FROM kinhistory UNION "
+                    u"SELECT DISTINCT Status FROM kouthistory"_qs),
+            QList<QStringList>{{u"2"_qs}});
+  // A line per request and per file, and the summary naming every file.
+  EXPECT_EQ(Lines().filter(u"] 송신요청 전문 송신"_qs).size(), 4) << Output();
+  EXPECT_EQ(Lines().filter(u"] 송신완료 1000001 20261216"_qs).size(), 2) << Output();
+  EXPECT_TRUE(Lines().contains(u"[10:20:30] ---- 송신 결과 ----"_qs)) << Output();
+  EXPECT_TRUE(Lines().last().endsWith(u"종료코드 0: 완료 (모든파일을 송신했습니다!!!)"_qs))
+      << Output();
+  EXPECT_EQ(t_.todaysLogLines().filter(u"[가맹점->VOREL(전체종료요청전문)]"_qs).size(), 1);
+
+  // The next morning: every result file fetched and booked into the rows it answers.
+  t_.clock.set(QDateTime(kToday.addDays(1), QTime(7, 30)));
+  ASSERT_EQ(Run(RunKind::Receive), RunStatus::Done) << Output();
+  EXPECT_EQ(Lines().filter(u"] 수신완료 "_qs).size(), 8) << Output();
+  EXPECT_EQ(SqlRows(db_,
+                    u"SELECT COUNT(*) FROM kelmarin WHERE result_code NOT IN ('00', '07') "
+                    u"UNION ALL SELECT COUNT(*) FROM kelmarout WHERE result_code NOT IN "
+                    u"('00', '07')"_qs),
+            (QList<QStringList>{{u"0"_qs}, {u"0"_qs}}));
+  EXPECT_EQ(SqlRows(db_, u"SELECT COUNT(*) FROM kelmarin WHERE result_code = '07'"_qs),
+            QList<QStringList>{{u"3"_qs}});
+
+  // Nothing is fetched or sent twice.
+  ASSERT_EQ(Run(RunKind::Receive), RunStatus::Done) << Output();
+  EXPECT_TRUE(Lines().last().contains(u"조회할 목록이 없습니다."_qs) ||
+              Lines().last().contains(u"수신할 파일이 없습니다."_qs))
+      << Output();
+  ASSERT_EQ(Run(RunKind::Send), RunStatus::Done) << Output();
+  EXPECT_TRUE(Lines().last().contains(u"송신할 목록이 없습니다."_qs)) << Output();
+  EXPECT_EQ(HostEntries("sent"), 4);
+}
+
+// Each cause of each exit status, with what the summary's last line says.
+struct ExitCase {
+  const char* name;
+  RunKind kind;
+  std::function<void(LinkTestStation&, QSqlDatabase&)> prepare;
+  QStringList host_args;  // {"none"}: no host listens on the port
+  RunStatus status;
+  const char* last_line_part;
+};
+
+class UnattendedExit : public UnattendedRun, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(UnattendedExit, EndsWithItsStatus) {
+  const ExitCase& c = GetParam();
+  if (c.prepare) c.prepare(t_, db_);
+  if (c.host_args == QStringList{u"none"_qs}) {
+    ASSERT_TRUE(t_.startHost()) << t_.host_error.toStdString();
+    t_.stopHost();
+  } else {
+    ASSERT_TRUE(t_.startHost(c.host_args)) << t_.host_error.toStdString();
+  }
+  EXPECT_EQ(Run(c.kind), c.status) << Output();
+  ASSERT_FALSE(Lines().isEmpty());
+  EXPECT_TRUE(Lines().last().contains(QString::fromUtf8(c.last_line_part))) << Output();
+  EXPECT_TRUE(Lines().last().contains(u"종료코드 %1"_qs.arg(int(c.status))) ||
+              c.status == RunStatus::LeftWaiting)
+      << Output();
+}
+
+void OneFile(LinkTestStation& t, QSqlDatabase& db) {
+  AddWaitingTransfer(t.station, db, kToday, {u"91"_qs, u"1000001"_qs, 14});
+}
+
+void ResultWaiting(LinkTestStation& t, QSqlDatabase& db) {
+  OneFile(t, db);
+  UnattendedOptions send;
+  QString ignored;
+  QTextStream out(&ignored);
+  ASSERT_TRUE(t.startHost());
+  ASSERT_EQ(vanlink::console::RunUnattended(t.station.root(), send, t.clock, out,
+                                            vanlink::LinkTiming{0.5}),
+            RunStatus::Done)
+      << ignored.toStdString();
+  t.stopHost();
+}
+
+const ExitCase kExitCases[] = {
+    {"NothingToSend", RunKind::Send, nullptr, {}, RunStatus::Done, "송신할 목록이 없습니다."},
+    {"NothingToReceive", RunKind::Receive, nullptr, {}, RunStatus::Done, "조회할 목록이 없습니다."},
+    {"SendRequestRefused",
+     RunKind::Send,
+     OneFile,
+     {u"--refuse-at"_qs, u"2"_qs},
+     RunStatus::LeftWaiting,
+     "송신요청을 거절했습니다"},
+    {"DataBlockRefused",
+     RunKind::Send,
+     OneFile,
+     {u"--refuse-at"_qs, u"3"_qs},
+     RunStatus::LeftWaiting,
+     "(응답코드 99)"},
+    {"HostSilentMidFile",
+     RunKind::Send,
+     OneFile,
+     {u"--silent-at"_qs, u"3"_qs},
+     RunStatus::LeftWaiting,
+     "VOREL으로 부터 응답이 없습니다."},
+    {"FileWithLongLine",
+     RunKind::Send,
+     [](LinkTestStation& t, QSqlDatabase& db) {
+       OneFile(t, db);
+       t.station.writeBytes(u"send/202612/16/1000001.dat"_qs, QByteArray(81, '1') + "\r\n");
+     },
+     {},
+     RunStatus::LeftWaiting,
+     "송신하지 않은 파일이 1건 있습니다."},
+    {"ReceiveRequestRefused",
+     RunKind::Receive,
+     ResultWaiting,
+     {u"--refuse-at"_qs, u"3"_qs},
+     RunStatus::LeftWaiting,
+     "수신받을 파일이 없습니다.(2)"},
+    {"NoHostListening",
+     RunKind::Send,
+     OneFile,
+     {u"none"_qs},
+     RunStatus::NoLink,
+     "Socket오류발생.. Vorel재접속 요망"},
+    {"KeyRefused",
+     RunKind::Send,
+     OneFile,
+     {u"--refuse-key"_qs},
+     RunStatus::NoLink,
+     "VOREL과 3회이상 접속 오류 발생."},
+    {"OpeningRefused",
+     RunKind::Receive,
+     nullptr,
+     {u"--refuse-at"_qs, u"1"_qs},
+     RunStatus::NoLink,
+     "VOREL과 개시오류"},
+    {"HostSilentAtOpening",
+     RunKind::Send,
+     OneFile,
+     {u"--silent-at"_qs, u"1"_qs},
+     RunStatus::NoLink,
+     "VOREL으로 부터 응답이 없습니다."},
+    {"ConfigWithoutPassword",
+     RunKind::Send,
+     [](LinkTestStation& t, QSqlDatabase&) {
+       t.station.writeConfigIni({{u"VOREL_CODE"_qs, u"AB12"_qs}, {u"은행코드"_qs, u"0880"_qs}});
+     },
+     {},
+     RunStatus::LocalFault,
+     "설정, 데이터베이스 또는 디스크 오류입니다"},
+    {"DatabaseMissing",
+     RunKind::Send,
+     [](LinkTestStation& t, QSqlDatabase& db) {
+       db.close();
+       QFile::remove(t.station.root().defaultDatabaseFile());
+     },
+     {},
+     RunStatus::LocalFault,
+     "file not found"},
+    {"LogFolderCannotBeMade",
+     RunKind::Send,
+     [](LinkTestStation& t, QSqlDatabase& db) {
+       OneFile(t, db);
+       t.station.writeBytes(u"log"_qs, "not a folder");
+     },
+     {},
+     RunStatus::LocalFault,
+     "Log 파일을 찾을 수 없습니다!!"},
+    {"ImportRefusedByDatabase",
+     RunKind::Receive,
+     [](LinkTestStation& t, QSqlDatabase& db) {
+       ResultWaiting(t, db);
+       ASSERT_TRUE(QSqlQuery(db).exec(u"ALTER TABLE kelmarin RENAME TO kelmarin_away"_qs));
+     },
+     {},
+     RunStatus::LocalFault,
+     "kelmarin"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Causes, UnattendedExit, ::testing::ValuesIn(kExitCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(UnattendedRun, SecondRunForTheSameStationIsRefused) {
+  QLockFile held(t_.station.root().file(QString::fromLatin1(vanlink::console::kRunLockFile)));
+  ASSERT_TRUE(held.tryLock(0));
+  ASSERT_TRUE(t_.startHost());
+  EXPECT_EQ(Run(RunKind::Send), RunStatus::LeftWaiting) << Output();
+  EXPECT_TRUE(output_.contains(u"이미 진행 중입니다"_qs)) << Output();
+  EXPECT_TRUE(t_.transcript().filter(u"CONNECT"_qs).isEmpty());
+  held.unlock();
+  EXPECT_EQ(Run(RunKind::Send), RunStatus::Done) << Output();
+}
+
+}  // namespace

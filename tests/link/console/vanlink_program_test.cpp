@@ -1,0 +1,105 @@
+// The vanlink program itself run unattended, as a scheduler starts it: no display at all, the
+// station folder beside the program, progress and summary on standard error, the exit status.
+#include "cipher_fixture.h"
+#include "link_test_station.h"
+#include "unattended_run.h"
+#include "waiting_transfers.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QLockFile>
+#include <QProcess>
+
+namespace {
+
+class VanlinkProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t_.writeConfig();
+    db_ = t_.station.createDatabase(u"program-fixture"_qs);
+    // The station folder is the program's folder unless told otherwise.
+    program_ = t_.station.path(u"vanlink"_qs);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STATION_BUILD_DIR "/vanlink"), program_));
+  }
+
+  int Run(const QStringList& arguments) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"DISPLAY"_qs);
+    env.remove(u"WAYLAND_DISPLAY"_qs);
+    // A window would need this platform and fail; a run without one never asks for it.
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"no-such-platform"_qs);
+    env.insert(u"KELMARFB_ROOT"_qs, t_.station.path());
+    p.setProcessEnvironment(env);
+    p.start(program_, arguments);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    out_ = QString::fromUtf8(p.readAllStandardOutput());
+    err_ = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+
+  LinkTestStation t_;
+  QSqlDatabase db_;
+  QString program_;
+  QString out_;
+  QString err_;
+};
+
+TEST_F(VanlinkProgram, RunsTheDayWithoutADisplay) {
+  const QDate today = QDate::currentDate();
+  AddWaitingTransfer(t_.station, db_, today, {u"91"_qs, u"1000001"_qs, 14});
+  AddWaitingTransfer(t_.station, db_, today, {u"01"_qs, u"2000001"_qs, 3});
+  ASSERT_TRUE(t_.startHost()) << t_.host_error.toStdString();
+
+  ASSERT_EQ(Run({u"--send"_qs}), 0) << err_.toStdString();
+  EXPECT_TRUE(err_.contains(u"] 송신완료 1000001 "_qs)) << err_.toStdString();
+  EXPECT_TRUE(err_.contains(u"종료코드 0: 완료"_qs)) << err_.toStdString();
+  EXPECT_EQ(SqlRows(db_,
+                    u"SELECT Status FROM kinhistory UNION ALL SELECT Status FROM "
+                    u"kouthistory"_qs),
+            (QList<QStringList>{{u"2"_qs}, {u"2"_qs}}));
+
+  ASSERT_EQ(
+      Run({u"--receive"_qs, u"--kind"_qs, u"R"_qs, u"--from"_qs, today.toString(u"yyyyMMdd"_qs)}),
+      0)
+      << err_.toStdString();
+  EXPECT_EQ(err_.count(u"] DB Update 완료"_qs), 2) << err_.toStdString();
+  EXPECT_EQ(SqlRows(db_, u"SELECT COUNT(*) FROM kelmarin WHERE result_code IN ('00', '07')"_qs),
+            QList<QStringList>{{u"14"_qs}});
+  EXPECT_FALSE(QFile::exists(t_.station.path(QString::fromLatin1(vanlink::console::kRunLockFile))));
+}
+
+TEST_F(VanlinkProgram, RefusesASecondRunForTheSameStation) {
+  ASSERT_TRUE(t_.startHost()) << t_.host_error.toStdString();
+  QLockFile held(t_.station.path(QString::fromLatin1(vanlink::console::kRunLockFile)));
+  ASSERT_TRUE(held.tryLock(0));
+  EXPECT_EQ(Run({u"--send"_qs}), 1) << err_.toStdString();
+  EXPECT_TRUE(
+      err_.contains(u"이미 진행 중입니다 (pid %1)"_qs.arg(QCoreApplication::applicationPid())))
+      << err_.toStdString();
+  EXPECT_TRUE(t_.transcript().filter(u"CONNECT"_qs).isEmpty());
+}
+
+TEST_F(VanlinkProgram, ExplainsItsCommandLine) {
+  EXPECT_EQ(Run({u"--help"_qs}), 0);
+  EXPECT_TRUE(out_.contains(u"Exit status: 0 all done"_qs)) << out_.toStdString();
+  struct Case {
+    QStringList arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{u"--send"_qs, u"--receive"_qs}, "--send 또는 --receive 중 하나를 주십시오."},
+      {{u"--receive"_qs, u"--kind"_qs, u"X"_qs}, "--kind는 A, S, R, E, B 중 하나입니다: X"},
+      {{u"--receive"_qs, u"--from"_qs, u"20261340"_qs}, "--from 날짜는 YYYYMMDD 형식입니다"},
+      {{u"--receive"_qs, u"--from"_qs, u"20261217"_qs, u"--to"_qs, u"20261216"_qs},
+       "To Date가 더 큽니다."},
+      {{u"--send"_qs, u"--kind"_qs, u"A"_qs}, "--kind, --from, --to는 --receive에만 씁니다."},
+      {{u"--send"_qs, u"--later"_qs}, "알 수 없는 옵션입니다: --later"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.arguments), 3) << c.error;
+    EXPECT_TRUE(err_.contains(QString::fromUtf8(c.error))) << err_.toStdString();
+  }
+}
+
+}  // namespace
