@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +11,16 @@
 #include "van_host_server.h"
 
 namespace {
+
+// A chain's stations are served at once, a socket each: the soft limit on open files (often 1024)
+// is raised to what the system allows.
+void AllowManyConnections() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+}
 
 int Fail(const QString& text) {
   QTextStream(stderr) << "vanhost: " << text << Qt::endl;
@@ -46,6 +57,7 @@ int main(int argc, char** argv) {
       return Fail(u"registry.ini not written: "_qs + error);
   }
 
+  AllowManyConnections();
   vanhost::VanHostServer server(*options, std::move(key));
   if (!server.start(&error)) return Fail(error);
   std::printf("listening %s %u\n", server.address().toString().toLatin1().constData(),
