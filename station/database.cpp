@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "chain_views.h"
 #include "ini_file.h"
 
 #include <QDir>
@@ -44,6 +45,34 @@ QStringList statementsOf(const QString& script) {
   return statements;
 }
 
+// Every statement of the connection then names the station's tables in its own schema. The name
+// has been checked to be a plain one, since a schema cannot be bound.
+bool UseSchema(QSqlDatabase& db, const QString& schema, OpenMode mode, QString* why) {
+  QSqlQuery query(db);
+  if (mode == OpenMode::CreateFile) {
+    if (!query.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema))) {
+      *why = query.lastError().text();
+      return false;
+    }
+  } else {
+    query.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"));
+    query.addBindValue(schema);
+    if (!query.exec()) {
+      *why = query.lastError().text();
+      return false;
+    }
+    if (!query.next()) {
+      *why = QStringLiteral("schema %1 not found (kelmar-initdb makes it)").arg(schema);
+      return false;
+    }
+  }
+  if (!query.exec(QStringLiteral("SET search_path TO %1").arg(schema))) {
+    *why = query.lastError().text();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 DatabaseAlias ResolveAlias(const StationRoot& root) {
@@ -63,6 +92,7 @@ DatabaseAlias ResolveAlias(const StationRoot& root) {
     if (fileName && QFileInfo(value).isRelative()) value = root.file(value);
     alias.options.append({QString::fromLatin1(key), value});
   }
+  alias.schema = aliasValue(ini, "schema");
   if (alias.driver == QStringLiteral("QSQLITE")) {
     if (alias.database.isEmpty())
       alias.database = root.defaultDatabaseFile();
@@ -110,6 +140,12 @@ std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
     return std::nullopt;
   };
   if (!db.isValid()) return fail(QStringLiteral("driver not available"));
+  if (!alias.schema.isEmpty()) {
+    if (alias.driver != QStringLiteral("QPSQL"))
+      return fail(QStringLiteral("schema= is for a QPSQL database only"));
+    if (!IsStationSchemaName(alias.schema))
+      return fail(QStringLiteral("schema %1 is not a plain lower-case name").arg(alias.schema));
+  }
   if (sqlite) {
     const QFileInfo file(alias.database);
     if (mode == OpenMode::CreateFile) {
@@ -137,6 +173,13 @@ std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
   }
   db.setDatabaseName(alias.database);
   if (!db.open()) return fail(db.lastError().text());
+  if (!alias.schema.isEmpty()) {
+    QString why;
+    if (!UseSchema(db, alias.schema, mode, &why)) {
+      db.close();
+      return fail(why);
+    }
+  }
   if (sqlite) {
     QSqlQuery pragma(db);
     if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||

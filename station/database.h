@@ -18,6 +18,8 @@ namespace station {
 //   database=db/kelmarfb.db   ; a file (relative to the root) or a database name
 //   host=... port=... user=... password=...   ; server engines only
 //   sslmode=verify-full sslrootcert=ca.pem    ; PostgreSQL connection options, see below
+//   schema=st_ab12            ; QPSQL only: the station's tables live in this schema of a chain's
+//                             ; central database (every statement runs there)
 //
 // Without database.ini the alias is the SQLite file db/kelmarfb.db below the root.
 struct DatabaseAlias {
@@ -30,6 +32,7 @@ struct DatabaseAlias {
   // PostgreSQL's own connection options present in database.ini, in the order of
   // kPostgresOptionKeys; file names relative to the station folder are made absolute.
   QList<std::pair<QString, QString>> options;
+  QString schema;
 };
 
 // The PostgreSQL options database.ini may carry, passed to the driver as they stand:
@@ -48,8 +51,9 @@ inline constexpr char kStationAlias[] = "kelmarfb";
 DatabaseAlias ResolveAlias(const StationRoot& root);
 
 // Opens (or reuses) the named connection on the station database. SQLite is put in WAL mode with a
-// busy timeout, since both programs and outside tools share the file. On failure the error names
-// the database.
+// busy timeout, since both programs and outside tools share the file. With a schema, the
+// connection's search path is that schema alone (CreateFile makes it when missing). On failure
+// the error names the database.
 enum class OpenMode { ExistingOnly, CreateFile };
 
 std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
