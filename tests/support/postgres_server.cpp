@@ -176,7 +176,9 @@ bool PostgresServer::start() {
                       QStringLiteral("-c"), QStringLiteral("unix_socket_directories="),
                       QStringLiteral("-c"), QStringLiteral("fsync=off"), QStringLiteral("-c"),
                       QStringLiteral("full_page_writes=off"), QStringLiteral("-c"),
-                      QStringLiteral("shared_buffers=16MB")}));
+                      QStringLiteral("shared_buffers=16MB"), QStringLiteral("-c"),
+                      // A chain's stations at once, each program with its own connection.
+                      QStringLiteral("max_connections=300")}));
     if (!server_->waitForStarted())
       return fail(QStringLiteral("setpriv could not be started: ") + server_->errorString());
     if (waitUntilAccepting()) return true;

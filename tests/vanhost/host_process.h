@@ -23,6 +23,7 @@ class HostProcess {
   // Waits until a transcript line starts with the text.
   bool waitForLine(const QByteArray& start, int timeoutMs = 10000) const;
   bool running() const { return process_.state() == QProcess::Running; }
+  qint64 pid() const { return process_.processId(); }
 
  private:
   QString keyFile_;

@@ -1,15 +1,18 @@
 // A chain's evening and morning: many station folders run `vanlink --send` at the same time
-// against one VAN host simulator that knows thousands of stations, then `vanlink --receive`.
-// Every file of every station is stored once at the host, and every result is booked in the
-// rows of the station that sent it, none in another's.
+// against one VAN host simulator that knows thousands of stations, then `vanlink --receive`, each
+// with its own SQLite file or its own schema of one central PostgreSQL database. Every file of
+// every station is stored once at the host, and every result is booked in the rows of the station
+// that sent it, none in another's.
 #include "cipher_fixture.h"
 #include "host_process.h"
+#include "postgres_server.h"
 #include "unattended_run.h"
 #include "waiting_transfers.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QProcess>
+#include <QSqlQuery>
 #include <memory>
 #include <vector>
 
@@ -27,9 +30,25 @@ struct ChainStation {
   QList<WaitingTransfer> transfers;
 };
 
-class ManyStations : public ::testing::Test {
+enum class Engine { SQLite, PostgreSQL };
+
+class ManyStations : public ::testing::TestWithParam<Engine> {
  protected:
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
   void SetUp() override {
+    if (GetParam() == Engine::PostgreSQL) {
+      if (!server_) {
+        server_ = new PostgresServer;
+        QString error;
+        if (!server_->start() || !server_->createDatabase(u"chain"_qs, &error))
+          server_error_ = server_->error() + error;
+      }
+      ASSERT_TRUE(server_error_.isEmpty()) << server_error_.toStdString();
+    }
     QString key;
     InstallCipher(host_folder_, &key);
     const QString data = host_folder_.path(u"host"_qs);
@@ -50,6 +69,15 @@ class ManyStations : public ::testing::Test {
                                 {u"은행코드"_qs, u"0880"_qs},
                                 {u"도람구분"_qs, u"1"_qs}});
       s.folder->writeComCfgIni(u"127.0.0.1"_qs, QString::number(host_->port()));
+      if (GetParam() == Engine::PostgreSQL) {
+        // Each station in a schema of its own, made by the station's own tool.
+        s.folder->writeBytes(u"database.ini"_qs, server_->databaseIni(u"chain"_qs) + "schema=" +
+                                                     s.code.toLower().toLatin1() + "\r\n");
+        QProcess initdb;
+        initdb.start(QStringLiteral(STATION_BUILD_DIR "/kelmar-initdb"), {s.folder->path()});
+        ASSERT_TRUE(initdb.waitForFinished(60000));
+        ASSERT_EQ(initdb.exitCode(), 0) << initdb.readAllStandardError().toStdString();
+      }
       s.db = s.folder->createDatabase(u"chain-%1"_qs.arg(i));
       const QString n = QString::number(i).rightJustified(3, u'0');
       s.transfers = {{u"91"_qs, u"1"_qs + n + u"001"_qs, 14 + i},
@@ -96,13 +124,18 @@ class ManyStations : public ::testing::Test {
     return found;
   }
 
+  static PostgresServer* server_;
+  static QString server_error_;
   TempStation host_folder_;
   std::unique_ptr<vanhost_test::HostProcess> host_;
   std::vector<ChainStation> stations_;
   QStringList progress_;  // standard error of each station's last run
 };
 
-TEST_F(ManyStations, SendThenReceiveAtOnceBookEachStationsOwnFiles) {
+PostgresServer* ManyStations::server_ = nullptr;
+QString ManyStations::server_error_;
+
+TEST_P(ManyStations, SendThenReceiveAtOnceBookEachStationsOwnFiles) {
   const QDate today = QDate::currentDate();
   MakeStations(today);
   RunAll({u"--send"_qs});
@@ -138,6 +171,24 @@ TEST_F(ManyStations, SendThenReceiveAtOnceBookEachStationsOwnFiles) {
   }
   for (const QByteArray& line : host_->transcript())
     EXPECT_FALSE(line.startsWith("FAULT") || line.startsWith("UNREADABLE")) << line.constData();
+  if (GetParam() != Engine::PostgreSQL) return;
+
+  // The head office sees every station's answered rows under its own schema's name.
+  QList<QStringList> expected;
+  for (const ChainStation& s : stations_)
+    expected << QStringList{s.code.toLower(), s.transfers[0].institution,
+                            QString::number(s.transfers[0].records)};
+  EXPECT_EQ(SqlRows(stations_[0].db,
+                    u"SELECT station, gikwan_code, COUNT(*) FROM chain.kelmarin "
+                    u"WHERE result_code IN ('00', '07') GROUP BY station, "
+                    u"gikwan_code ORDER BY station"_qs),
+            expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, ManyStations,
+                         ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         [](const auto& param_info) {
+                           return param_info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+                         });
 
 }  // namespace
