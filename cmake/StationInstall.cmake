@@ -26,9 +26,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/package/kelmarfb.desktop ${CMAKE_SOURCE_DIR}/p
         DESTINATION /usr/share/applications COMPONENT desktop EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_SOURCE_DIR}/station/sql/README.md DESTINATION doc RENAME schema-README.md)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION doc)
-# Units for the unattended evening send and morning receive, disabled until an administrator links
-# and enables them (README, "Scheduling the evening send and the morning receive").
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/link/console/systemd/ DESTINATION systemd)
+# Units for the unattended evening send and morning receive: only the package puts them where
+# systemd finds them, disabled until an administrator enables the timers (README, "Scheduling the
+# evening send and the morning receive").
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/link/console/systemd/ DESTINATION /lib/systemd/system
+        COMPONENT systemd EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelmarfb-station)
@@ -38,7 +40,7 @@ set(CPACK_PACKAGE_CONTACT "station team <station@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /opt/kelmarfb)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL Unspecified desktop)
+set(CPACK_COMPONENTS_ALL Unspecified desktop systemd)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
