@@ -36,6 +36,7 @@ bool ConsoleLinkUi::selectListKind(QChar letter) {
 }
 
 void ConsoleLinkUi::printLine(const QString& text) {
+  if (muted_) return;
   out_ << clock_.now().toString(QStringLiteral("[HH:mm:ss] ")) << text << Qt::endl;
 }
 

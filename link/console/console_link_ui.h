@@ -58,6 +58,8 @@ class ConsoleLinkUi final : public LinkUi {
   void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
 
   void printLine(const QString& text);
+  // Nothing more is printed: the summary has been written and is the last word.
+  void mute() { muted_ = true; }
 
  private:
   // The order in which one event shows the same text: notice, status line, message log.
@@ -83,6 +85,7 @@ class ConsoleLinkUi final : public LinkUi {
   int progress_ = 0;
   QElapsedTimer progress_shown_;
   bool close_requested_ = false;
+  bool muted_ = false;
   std::function<void()> changed_;
 };
 

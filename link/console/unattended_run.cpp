@@ -283,6 +283,7 @@ void UnattendedRun::finish(RunStatus status, const QString& reason) {
   summary_.status = status;
   summary_.reason = reason;
   for (const QString& line : SummaryLines(summary_)) ui_.printLine(line);
+  ui_.mute();
   loop_.quit();
 }
 

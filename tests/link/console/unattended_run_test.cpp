@@ -174,7 +174,7 @@ const ExitCase kExitCases[] = {
     {"ReceiveRequestRefused",
      RunKind::Receive,
      ResultWaiting,
-     {u"--refuse-at"_qs, u"3"_qs},
+     {u"--refuse-at"_qs, u"4"_qs},
      RunStatus::LeftWaiting,
      "수신받을 파일이 없습니다.(2)"},
     {"NoHostListening",
