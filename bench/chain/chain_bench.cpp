@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
     registry += Code(i).toLatin1() + "=pass" + QByteArray::number(i) + "\r\n";
   b.host_folder.writeBytes(u"host/registry.ini"_qs, registry);
   b.host = std::make_unique<vanhost_test::HostProcess>(key, b.host_folder.path(u"host"_qs));
-  if (!b.host->start({})) {
+  if (!b.host->start(
+          {u"--clock"_qs, QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_qs)})) {
     out << "the simulator did not start" << Qt::endl;
     return 1;
   }

@@ -57,7 +57,9 @@ class ManyStations : public ::testing::TestWithParam<Engine> {
       registry += Code(i).toLatin1() + "=pass" + QByteArray::number(i) + "\r\n";
     host_folder_.writeBytes(u"host/registry.ini"_qs, registry);
     host_ = std::make_unique<vanhost_test::HostProcess>(key, data);
-    ASSERT_TRUE(host_->start({}));
+    // The programs run on the system clock, and so does the host's.
+    ASSERT_TRUE(
+        host_->start({u"--clock"_qs, QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss"_qs)}));
   }
 
   void MakeStations(const QDate& day) {

@@ -75,6 +75,8 @@ TEST_F(UnattendedRun, EveningSendAndMorningReceiveBookEveryFile) {
 
   // The next morning: every result file fetched and booked into the rows it answers.
   t_.clock.set(QDateTime(kToday.addDays(1), QTime(7, 30)));
+  t_.stopHost();  // the host's clock starts again where the station's stands
+  ASSERT_TRUE(t_.startHost()) << t_.host_error.toStdString();
   ASSERT_EQ(Run(RunKind::Receive), RunStatus::Done) << Output();
   EXPECT_EQ(Lines().filter(u"] 수신완료 "_qs).size(), 8) << Output();
   EXPECT_EQ(SqlRows(db_,

@@ -15,6 +15,8 @@ namespace {
 class VanlinkProgram : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The program runs on the system clock, so the host's starts there too.
+    t_.clock.set(QDateTime::currentDateTime());
     t_.writeConfig();
     db_ = t_.station.createDatabase(u"program-fixture"_qs);
     // The station folder is the program's folder unless told otherwise.
