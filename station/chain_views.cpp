@@ -3,6 +3,7 @@
 #include "tables.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -10,7 +11,9 @@
 namespace station {
 namespace {
 
-// Every table of a station, in the order of the schema scripts.
+// Every table of a station, in the order of the schema scripts; the send journal is the link
+// program's own table and has no entry among the tables the programs share.
+constexpr char kSendJournalTable[] = "send_journal";
 constexpr Table kChainTables[] = {
     Table::kinhistory, Table::kouthistory,     Table::kelmarin,   Table::kelmarout,
     Table::transdsp,   Table::center_transdsp, Table::trade,      Table::holyday,
@@ -51,30 +54,34 @@ bool CreateChainViews(const QSqlDatabase& db, int* stations, QString* error) {
     if (error) *error = query.lastError().text();
     return fail();
   }
-  // A station schema is one that holds the first station table.
-  query.prepare(
-      QStringLiteral("SELECT table_schema FROM information_schema.tables WHERE table_name = ? "
-                     "AND table_type = 'BASE TABLE' ORDER BY table_schema"));
-  query.addBindValue(tableName(kChainTables[0]));
-  if (!query.exec()) {
+  // A station schema is one that holds the first station table; a view takes the schemas that
+  // hold its table.
+  if (!query.exec(QStringLiteral("SELECT table_schema, table_name FROM information_schema.tables "
+                                 "WHERE table_type = 'BASE TABLE' ORDER BY table_schema"))) {
     if (error) *error = query.lastError().text();
     return fail();
   }
   QStringList schemas;
+  QSet<std::pair<QString, QString>> held;
   while (query.next()) {
     const QString schema = query.value(0).toString();
-    if (IsStationSchemaName(schema)) schemas << schema;
+    if (!IsStationSchemaName(schema)) continue;
+    held.insert({schema, query.value(1).toString()});
+    if (query.value(1).toString() == tableName(kChainTables[0])) schemas << schema;
   }
+  QStringList names;
+  for (const Table table : kChainTables) names << tableName(table);
+  names << QString::fromLatin1(kSendJournalTable);
   const QString chain = QString::fromLatin1(kChainSchema);
   if (!Run(query, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(chain), error))
     return fail();
-  for (const Table table : kChainTables) {
-    const QString name = tableName(table);
+  for (const QString& name : names) {
     if (!Run(query, QStringLiteral("DROP VIEW IF EXISTS %1.%2").arg(chain, name), error))
       return fail();
     QStringList parts;
     for (const QString& schema : schemas)
-      parts << QStringLiteral("SELECT '%1'::text AS station, * FROM %1.%2").arg(schema, name);
+      if (held.contains({schema, name}))
+        parts << QStringLiteral("SELECT '%1'::text AS station, * FROM %1.%2").arg(schema, name);
     if (parts.isEmpty()) continue;
     if (!Run(query,
              QStringLiteral("CREATE VIEW %1.%2 AS %3")
