@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The Debian package as an administrator gets it: built by CPack from this build, unpacked with
+# dpkg-deb, and the unpacked programs alone working on a station folder laid out by
+# kelmar-station init and passed by kelmar-station check against the VAN host simulator.
+#
+#   package_day_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelmarfb-package.XXXXXX")
+host_pid=
+cleanup() {
+  if [ -n "$host_pid" ]; then
+    kill "$host_pid" 2>/dev/null || true
+    wait "$host_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The package: everything below /opt/kelmarfb owned by root, the launchers, the maintainer scripts.
+cpack -G DEB -B "$work/pkg" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; fail "cpack could not build the package"; }
+deb=$(ls "$work"/pkg/*.deb)
+dpkg-deb -c "$deb" >"$work/contents"
+awk '$2 != "root/root" { print; bad=1 } END { exit bad }' "$work/contents" ||
+  fail "entries of the package not owned by root"
+for f in kelmarfb vanlink kelmar-station kelmar-initdb kelmar-transfer vanhost libVRRsaSeed.so \
+  splash.jpg kelmar-title.jpg readme.txt kelmarfb.png vanlink.png; do
+  grep -q " ./opt/kelmarfb/$f\$" "$work/contents" || fail "the package lacks /opt/kelmarfb/$f"
+done
+awk 'substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w" { print; bad=1 } END { exit bad }' \
+  "$work/contents" || fail "entries of the package writable by others than root"
+dpkg-deb -e "$deb" "$work/control"
+grep -q 'groupadd --system kelmarfb' "$work/control/postinst" || fail "postinst makes no group"
+grep -q '/etc/kelmarfb/station' "$work/control/postinst" || fail "postinst names no station folder"
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+programs=$root/opt/kelmarfb
+for launcher in kelmarfb vanlink; do
+  desktop=$root/usr/share/applications/$launcher.desktop
+  grep -q "^Exec=/opt/kelmarfb/$launcher\$" "$desktop" || fail "$launcher.desktop starts no program"
+  grep -q '^Name\[ko\]=' "$desktop" || fail "$launcher.desktop has no Korean name"
+  grep -q "^Icon=/opt/kelmarfb/$launcher.png\$" "$desktop" || fail "$launcher.desktop has no icon"
+done
+iconv -f CP949 -t UTF-8 "$programs/readme.txt" | grep -q '사용설명서' ||
+  fail "readme.txt is not the manual in CP949"
+
+# The VAN host with a key pair of its own; its public key goes beside the cipher library, as the
+# administrator puts the one the VAN gives.
+hostdata=$work/vanhost
+mkdir -p "$hostdata"
+"$programs/vanhost" --generate-key "$programs/vanhost.pub.pem" --key "$hostdata/vanhost.key.pem" \
+  --data "$hostdata" --station PK01:van-secret --transcript "$hostdata/transcript.txt" --port 0 \
+  >"$hostdata/out" 2>"$hostdata/err" &
+host_pid=$!
+port=
+for _ in $(seq 1 300); do
+  port=$(sed -n 's/^listening [^ ]* \([0-9]*\)$/\1/p' "$hostdata/out" 2>/dev/null || true)
+  [ -n "$port" ] && break
+  kill -0 "$host_pid" 2>/dev/null || { cat "$hostdata/err"; fail "the simulator did not start"; }
+  sleep 0.1
+done
+[ -n "$port" ] || fail "the simulator did not listen"
+
+# The station folder, apart from the programs.
+station=$work/station
+group=$(id -gn)
+printf 'van-secret\n지점암호1\n' | "$programs/kelmar-station" init "$station" --van-code PK01 \
+  --van-password - --bank-code 088 --firm-kind 1 --host 127.0.0.1 --port "$port" \
+  --login-password - --group "$group" || fail "kelmar-station init"
+"$programs/kelmar-station" check "$station" --group "$group" >"$work/check" ||
+  { cat "$work/check"; fail "kelmar-station check found faults in a new station"; }
+[ "$(grep -vc '^OK ' "$work/check")" = 0 ] || { cat "$work/check"; fail "check printed a fault"; }
+
+# The day: prepare a deposit file.
+today=$(date +%Y%m%d)
+printf '110200300001,1000\r\n110200300002,2500\r\n110200300003,300\r\n' >"$work/accounts.csv"
+"$programs/kelmar-transfer" prepare "$station" --direction deposit --institution 1000001 \
+  --trade-code 91 --date "$today" "$work/accounts.csv" || fail "kelmar-transfer prepare"
+[ -f "$station/send/${today:0:6}/${today:6:2}/1000001.dat" ] || fail "no transfer file waiting"
+
+# What the programs wrote is the group's and no one else's.
+bad=$(find "$station" \( -perm /o=rwx -o \( -type d ! -perm -2770 \) -o \( -type f ! -perm -0660 \) \) -print)
+[ -z "$bad" ] || fail "modes of the station folder: $bad"
+nothing_written=$(find "$programs" -newer "$programs/vanhost.pub.pem" -type f -print)
+[ -z "$nothing_written" ] || fail "the programs wrote into the program folder: $nothing_written"
+echo "the station works from the unpacked package"
