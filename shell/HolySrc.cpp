@@ -122,9 +122,14 @@ void THolyFrm::FormShow() {
 bool THolyFrm::RefreshHolidays() {
   QString error;
   const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
-  const auto holidays = db ? shell::ListHolidays(*db, &error) : std::nullopt;
-  if (!holidays) {
+  if (!db) {
     boxes_.error(error);
+    return false;
+  }
+  const auto holidays = shell::ListHolidays(*db, &error);
+  if (!holidays) {
+    boxes_.error(
+        station::DatabaseErrorText(QStringLiteral("휴일 목록을 읽을 수 없습니다."), error));
     return false;
   }
 
@@ -162,7 +167,8 @@ void THolyFrm::ApplyHoliday() {
   const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
   if (!db) return boxes_.error(error);
   if (!shell::RegisterHoliday(*db, SelectedHolyDate_, Edit1->text(), &error))
-    return boxes_.error(error);
+    return boxes_.error(
+        station::DatabaseErrorText(QStringLiteral("휴일을 등록할 수 없습니다."), error));
   if (!RefreshHolidays()) return;
   Edit1->clear();
   boxes_.information(QStringLiteral("휴일이 등록되었습니다."));
@@ -180,7 +186,9 @@ void THolyFrm::DeleteHoliday() {
   QString error;
   const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
   if (!db) return boxes_.error(error);
-  if (!shell::RemoveHoliday(*db, holyDate, &error)) return boxes_.error(error);
+  if (!shell::RemoveHoliday(*db, holyDate, &error))
+    return boxes_.error(
+        station::DatabaseErrorText(QStringLiteral("휴일을 삭제할 수 없습니다."), error));
   if (!RefreshHolidays()) return;
   Edit1->clear();
   boxes_.information(QStringLiteral("휴일이 삭제되었습니다."));

@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QMenu>
@@ -230,9 +229,14 @@ void TMainfrm::Timer1Timer() {
 
 void TMainfrm::ReadStationSettings() {
   history_viewer_choice_.clear();
-  if (!QFileInfo::exists(root_.configIni())) return;
-  history_viewer_choice_ = station::ReadBranchSetting(root_, QStringLiteral("도람구분"));
-  van_code_ = station::ReadBranchSetting(root_, QStringLiteral("VOREL_CODE"));
+  const station::BranchSettings settings = station::ReadBranchSettings(root_);
+  if (!settings.exists) return;
+  if (!settings.problem.isEmpty()) {
+    boxes_.warning(settings.problem);
+    return;
+  }
+  history_viewer_choice_ = settings.value(QStringLiteral("도람구분"));
+  van_code_ = settings.value(QStringLiteral("VOREL_CODE"));
 }
 
 bool TMainfrm::LaunchModule(const QString& fileName, const QString& entryName) {

@@ -6,7 +6,6 @@
 #include "shell_look.h"
 #include "shell_settings.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,10 +82,16 @@ void TPasswdfrm::FormShow() {
 
 void TPasswdfrm::ReadStoredPassword() {
   stored_password_.clear();
-  const bool configExists = QFileInfo::exists(root_.configIni());
-  Panel3->setVisible(configExists);
-  Edit3->setVisible(configExists);
-  if (configExists) stored_password_ = shell::ReadStoredPassword(root_);
+  const station::BranchSettings settings = station::ReadBranchSettings(root_);
+  Panel3->setVisible(settings.exists);
+  Edit3->setVisible(settings.exists);
+  if (!settings.problem.isEmpty()) {
+    // The current password cannot be checked, and the file must not be written over.
+    boxes_.warning(settings.problem);
+    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    return;
+  }
+  stored_password_ = settings.value(QStringLiteral("Password"));
 }
 
 void TPasswdfrm::ChangePassword() {
@@ -108,6 +113,11 @@ void TPasswdfrm::ChangePassword() {
   if (!boxes_.question(QStringLiteral("암호를 변경하시겠습니까?"))) return;
 
   const QString hashed = shell::HashLoginPassword(Edit1->text());
+  const station::BranchSettings settings = station::ReadBranchSettings(root_);
+  if (!settings.problem.isEmpty()) {
+    boxes_.warning(settings.problem);
+    return;
+  }
   if (hashed.isEmpty() || !station::WriteBranchSetting(root_, QStringLiteral("Password"), hashed)) {
     boxes_.error(QStringLiteral("Unable to write to %1").arg(root_.configIni()));
     return;

@@ -1,7 +1,5 @@
 #include "login_password.h"
 
-#include "shell_settings.h"
-
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -62,12 +60,7 @@ std::optional<StoredHash> parseHash(const QString& stored) {
 
 QString DefaultLoginPassword() { return QStringLiteral(KELMARFB_DEFAULT_LOGIN_PASSWORD); }
 
-QString ReadStoredPassword(const station::StationRoot& root) {
-  return station::ReadBranchSetting(root, QStringLiteral("Password"));
-}
-
-QString ReadExpectedLoginPassword(const station::StationRoot& root) {
-  const QString stored = ReadStoredPassword(root);
+QString ExpectedLoginPassword(const QString& stored) {
   return stored.isEmpty() ? DefaultLoginPassword() : stored;
 }
 

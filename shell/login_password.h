@@ -1,7 +1,5 @@
 #pragma once
 
-#include "station_root.h"
-
 #include <QString>
 
 // The shell's login password as config.ini keeps it: key "Password" of section "지점", written by
@@ -16,11 +14,8 @@ inline constexpr int kLoginHashIterations = 600000;
 // the factory value fixed by the build, plain or hashed.
 QString DefaultLoginPassword();
 
-// The stored value of "Password", empty when config.ini or the key is missing.
-QString ReadStoredPassword(const station::StationRoot& root);
-
 // The stored value, or DefaultLoginPassword when that is empty.
-QString ReadExpectedLoginPassword(const station::StationRoot& root);
+QString ExpectedLoginPassword(const QString& stored);
 
 // True when the entry is exactly the password the stored value stands for: a hash is checked by
 // recomputing it, a plain value is compared character for character, case distinct, nothing

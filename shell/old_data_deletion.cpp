@@ -1,5 +1,7 @@
 #include "old_data_deletion.h"
 
+#include "database.h"
+
 namespace shell {
 
 const std::array<TransferKind, 4>& TransferKinds() {
@@ -17,7 +19,8 @@ DeletionOutcome DeleteOldData(const QSqlDatabase& db, const TransferKind& kind, 
   QString error;
   const auto details = station::countTradeDateRange(db, kind.data, from, to, &error);
   if (!details) {
-    boxes.error(error);
+    boxes.error(station::DatabaseErrorText(
+        kind.text + QStringLiteral(" 세부자료를 조회할 수 없습니다."), error));
     return DeletionOutcome::DatabaseError;
   }
   if (*details == 0) {
@@ -32,13 +35,15 @@ DeletionOutcome DeleteOldData(const QSqlDatabase& db, const TransferKind& kind, 
 
   const station::SqlResult detailsDeleted = station::deleteTradeDateRange(db, kind.data, from, to);
   if (!detailsDeleted.ok) {
-    boxes.error(detailsDeleted.error);
+    boxes.error(station::DatabaseErrorText(
+        kind.text + QStringLiteral(" 세부자료를 삭제할 수 없습니다."), detailsDeleted.error));
     return DeletionOutcome::DatabaseError;
   }
 
   const auto groups = station::countTradeDateRange(db, kind.history, from, to, &error);
   if (!groups) {
-    boxes.error(error);
+    boxes.error(station::DatabaseErrorText(
+        kind.text + QStringLiteral(" 그룹자료를 조회할 수 없습니다."), error));
     return DeletionOutcome::DatabaseError;
   }
   if (*groups == 0) {
@@ -48,7 +53,8 @@ DeletionOutcome DeleteOldData(const QSqlDatabase& db, const TransferKind& kind, 
   const station::SqlResult groupsDeleted =
       station::deleteTradeDateRange(db, kind.history, from, to);
   if (!groupsDeleted.ok) {
-    boxes.error(groupsDeleted.error);
+    boxes.error(station::DatabaseErrorText(
+        kind.text + QStringLiteral(" 그룹자료를 삭제할 수 없습니다."), groupsDeleted.error));
     return DeletionOutcome::DatabaseError;
   }
   boxes.information(QStringLiteral("삭제가 완료 되었습니다."));

@@ -29,8 +29,8 @@ enum class DeletionOutcome {
 
 // Counts the kind's detail rows in [from, to] (yyyymmdd, both ends included), asks the clerk with
 // that count, deletes them and then the history rows of the same range, telling the clerk each
-// outcome through the boxes. A database error goes to the standard error display and stops the
-// deletion where it is.
+// outcome through the boxes. A database error goes to the standard error display, saying which
+// step failed with the driver's detail below, and stops the deletion where it is.
 DeletionOutcome DeleteOldData(const QSqlDatabase& db, const TransferKind& kind, const QString& from,
                               const QString& to, station::MessageBoxes& boxes);
 

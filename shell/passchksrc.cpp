@@ -5,6 +5,7 @@
 #include "login_password.h"
 #include "message_boxes.h"
 #include "shell_look.h"
+#include "shell_settings.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -68,12 +69,20 @@ void TPasschkfrm::FormShow() {
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     return;
   }
-  expectedPassword_ = shell::ReadExpectedLoginPassword(root_);
+  expectedPassword_.clear();
+  const station::BranchSettings settings = station::ReadBranchSettings(root_);
+  if (!settings.problem.isEmpty()) {
+    // Without the stored password no entry may pass, least of all the factory value.
+    boxes_.warning(settings.problem);
+    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    return;
+  }
+  expectedPassword_ = shell::ExpectedLoginPassword(settings.value(QStringLiteral("Password")));
 }
 
 void TPasschkfrm::CheckPassword() {
   ++attempts_;
-  if (shell::PasswordMatches(Edit1->text(), expectedPassword_)) {
+  if (!expectedPassword_.isEmpty() && shell::PasswordMatches(Edit1->text(), expectedPassword_)) {
     accept();
     return;
   }

@@ -54,6 +54,21 @@ QString decode(QByteArrayView bytes) {
   return QString::fromUtf8(convert("UTF-8", "CP949", bytes, replacement, 1));
 }
 
+bool isValid(QByteArrayView bytes) {
+  IconvHandle cd = openConverter("UTF-8", "CP949");
+  if (!cd) return false;
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = static_cast<size_t>(bytes.size());
+  char buffer[1024];
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
+    if (rc == static_cast<size_t>(-1) && errno != E2BIG) return false;
+  }
+  return true;
+}
+
 QByteArray encode(QStringView text) {
   const QByteArray utf8 = text.toUtf8();
   // On a character CP949 lacks, step over the whole UTF-8 sequence of that character.

@@ -12,6 +12,9 @@ namespace station::cp949 {
 // Bytes that are not valid CP949 decode to U+FFFD; decoding never fails.
 QString decode(QByteArrayView bytes);
 
+// True when every byte sequence is a CP949 character.
+bool isValid(QByteArrayView bytes);
+
 // Characters CP949 cannot hold are written as '?'.
 QByteArray encode(QStringView text);
 

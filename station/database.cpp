@@ -75,6 +75,10 @@ bool UseSchema(QSqlDatabase& db, const QString& schema, OpenMode mode, QString* 
 
 }  // namespace
 
+QString DatabaseErrorText(const QString& message, const QString& detail) {
+  return detail.isEmpty() ? message : message + u'\n' + detail;
+}
+
 DatabaseAlias ResolveAlias(const StationRoot& root) {
   DatabaseAlias alias;
   const auto ini = IniFile::load(root.databaseIni());
@@ -136,10 +140,12 @@ std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
   const bool sqlite = alias.driver == QStringLiteral("QSQLITE");
   auto fail = [&](const QString& why) -> std::optional<QSqlDatabase> {
     if (error)
-      *error = QStringLiteral("Database %1 (%2): %3").arg(alias.database, alias.driver, why);
+      *error = DatabaseErrorText(
+          QStringLiteral("데이타베이스를 열 수 없습니다. [%1]").arg(alias.database),
+          alias.driver + QStringLiteral(": ") + why);
     return std::nullopt;
   };
-  if (!db.isValid()) return fail(QStringLiteral("driver not available"));
+  if (!db.isValid()) return fail(QStringLiteral("드라이버가 설치되어 있지 않습니다."));
   if (!alias.schema.isEmpty()) {
     if (alias.driver != QStringLiteral("QPSQL"))
       return fail(QStringLiteral("schema= is for a QPSQL database only"));
@@ -150,15 +156,15 @@ std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
     const QFileInfo file(alias.database);
     if (mode == OpenMode::CreateFile) {
       if (!QDir().mkpath(file.absolutePath()))
-        return fail(QStringLiteral("cannot create folder %1").arg(file.absolutePath()));
+        return fail(QStringLiteral("폴더를 만들 수 없습니다. [%1]").arg(file.absolutePath()));
       // SQLite would make the file 0644 less the mask, closed to the clerks' group; made here it
       // takes the mode every other station file gets, and its journal files follow it.
       QFile create(alias.database);
       if (!file.exists() && !create.open(QIODevice::WriteOnly))
-        return fail(
-            QStringLiteral("cannot create %1: %2").arg(alias.database, create.errorString()));
+        return fail(QStringLiteral("파일을 만들 수 없습니다. [%1] %2")
+                        .arg(alias.database, create.errorString()));
     } else if (!file.exists()) {
-      return fail(QStringLiteral("file not found"));
+      return fail(QStringLiteral("파일이 없습니다."));
     }
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
   } else {

@@ -48,12 +48,16 @@ std::optional<QString> PostgresConnectOptions(const DatabaseAlias& alias, QStrin
 
 inline constexpr char kStationAlias[] = "kelmarfb";
 
+// A database failure as the clerk is shown it: what could not be done, in the station's words, and
+// on a second line the driver's detail for whoever looks into it.
+QString DatabaseErrorText(const QString& message, const QString& detail);
+
 DatabaseAlias ResolveAlias(const StationRoot& root);
 
 // Opens (or reuses) the named connection on the station database. SQLite is put in WAL mode with a
 // busy timeout, since both programs and outside tools share the file. With a schema, the
 // connection's search path is that schema alone (CreateFile makes it when missing). On failure
-// the error names the database.
+// the error (a DatabaseErrorText) names the database.
 enum class OpenMode { ExistingOnly, CreateFile };
 
 std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,

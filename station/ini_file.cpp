@@ -3,7 +3,9 @@
 #include "cp949.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <vector>
 
@@ -63,12 +65,32 @@ struct KeyLine {
   QByteArrayView value;
 };
 
+bool enclosedInQuotes(QByteArrayView value) {
+  return value.size() >= 2 && value.front() == '"' && value.back() == '"';
+}
+
 std::optional<KeyLine> keyLine(QByteArrayView line) {
   const QByteArrayView t = trimmed(line);
   if (t.isEmpty() || t.front() == ';') return std::nullopt;
   const qsizetype eq = t.indexOf('=');
   if (eq <= 0) return std::nullopt;
-  return KeyLine{trimmed(t.first(eq)), trimmed(t.sliced(eq + 1))};
+  QByteArrayView value = trimmed(t.sliced(eq + 1));
+  if (enclosedInQuotes(value)) value = value.sliced(1, value.size() - 2);
+  return KeyLine{trimmed(t.first(eq)), value};
+}
+
+// The form of a value on its line that reads back as the value itself.
+QByteArray storedValue(QByteArrayView value) {
+  const bool changedByReading =
+      !value.isEmpty() &&
+      (isBlank(value.front()) || isBlank(value.back()) || enclosedInQuotes(value));
+  if (!changedByReading) return value.toByteArray();
+  return '"' + value.toByteArray() + '"';
+}
+
+bool isHangul(char32_t c) {
+  return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) ||
+         (c >= 0x3130 && c <= 0x318F);
 }
 
 QByteArrayView lineText(const QByteArray& content, const Line& l) {
@@ -83,6 +105,27 @@ QByteArray lineEndOf(const QByteArray& content) {
 }
 
 }  // namespace
+
+IniRead IniFile::read(const QString& path) {
+  IniRead result;
+  const QFileInfo info(path);
+  if (!info.exists() && !info.isSymLink()) return result;
+  QFile file(path);
+  QByteArray bytes;
+  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    result.state = IniRead::State::Unreadable;
+    result.reason = file.errorString();
+    return result;
+  }
+  if (isUtf8NotCp949(bytes)) {
+    result.state = IniRead::State::Utf8;
+    return result;
+  }
+  result.state = IniRead::State::Read;
+  result.ini = IniFile(std::move(bytes));
+  return result;
+}
 
 std::optional<IniFile> IniFile::load(const QString& path) {
   QFile file(path);
@@ -106,7 +149,7 @@ std::optional<QByteArray> IniFile::value(QByteArrayView section, QByteArrayView 
 
 void IniFile::setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value) {
   const QByteArray eol = lineEndOf(content_);
-  const QByteArray newLine = key.toByteArray() + '=' + value.toByteArray();
+  const QByteArray newLine = key.toByteArray() + '=' + storedValue(value);
   const std::vector<Line> lines = splitLines(content_);
 
   bool inSection = false;
@@ -149,19 +192,51 @@ bool IniFile::save(const QString& path, QString* error) const {
   return true;
 }
 
+bool isUtf8NotCp949(QByteArrayView bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(bytes);
+  if (utf8.hasError()) return false;
+  if (bytes.startsWith("\xEF\xBB\xBF")) return true;
+  bool hangul = false;
+  for (const char32_t c : text.toStdU32String()) hangul = hangul || isHangul(c);
+  return hangul && !cp949::isValid(bytes);
+}
+
+QString unusableIniText(const QString& path, const IniRead& read) {
+  switch (read.state) {
+    case IniRead::State::Unreadable:
+      return QStringLiteral(
+                 "%1 파일을 읽을 수 없습니다. (%2)\n  종료 후 파일의 읽기 권한을 점검하세요!!!")
+          .arg(path, read.reason);
+    case IniRead::State::Utf8:
+      return QStringLiteral(
+                 "%1 파일이 UTF-8로 저장되어 있어 읽을 수 없습니다.\n  종료 후 파일을 한글 "
+                 "완성형(CP949)으로 다시 저장하세요!!!")
+          .arg(path);
+    case IniRead::State::Read:
+    case IniRead::State::Missing:
+      break;
+  }
+  return QString();
+}
+
 QString readIniText(const QString& path, const QString& section, const QString& key,
                     const QString& defaultValue) {
-  const auto ini = IniFile::load(path);
-  if (!ini) return defaultValue;
-  const auto value = ini->value(cp949::encode(section), cp949::encode(key));
+  const IniRead read = IniFile::read(path);
+  if (read.state != IniRead::State::Read) return defaultValue;
+  const auto value = read.ini.value(cp949::encode(section), cp949::encode(key));
   return value ? cp949::decode(*value) : defaultValue;
 }
 
 bool writeIniText(const QString& path, const QString& section, const QString& key,
                   const QString& value, QString* error) {
-  IniFile ini = IniFile::load(path).value_or(IniFile());
-  ini.setValue(cp949::encode(section), cp949::encode(key), cp949::encode(value));
-  return ini.save(path, error);
+  IniRead current = IniFile::read(path);
+  if (!current.usable()) {
+    if (error) *error = unusableIniText(path, current);
+    return false;
+  }
+  current.ini.setValue(cp949::encode(section), cp949::encode(key), cp949::encode(value));
+  return current.ini.save(path, error);
 }
 
 }  // namespace station

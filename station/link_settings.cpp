@@ -9,9 +9,9 @@ namespace {
 const QByteArray kBranchSection = cp949::encode(u"지점");
 const QByteArray kNo = QByteArrayLiteral("NO");
 
-QByteArray readOrNo(const std::optional<IniFile>& ini, QByteArrayView section, QByteArrayView key) {
-  if (!ini) return kNo;
-  return ini->value(section, key).value_or(kNo);
+QByteArray readOrNo(const IniRead& file, QByteArrayView section, QByteArrayView key) {
+  if (file.state != IniRead::State::Read) return kNo;
+  return file.ini.value(section, key).value_or(kNo);
 }
 
 }  // namespace
@@ -25,21 +25,28 @@ std::optional<int> parsePortText(QByteArrayView text) {
 
 LinkSettings LoadSettings(const StationRoot& root, MessageBoxes& boxes) {
   LinkSettings s;
-  const auto config = IniFile::load(root.configIni());
+  // A file that exists but cannot be used is named in its own box instead of the general one,
+  // which would send the clerk to the wrong file.
+  const IniRead config = IniFile::read(root.configIni());
   s.van_user_code = readOrNo(config, kBranchSection, "VOREL_CODE");
   s.van_password = readOrNo(config, kBranchSection, "VOREL_PASS");
   s.bank_code = readOrNo(config, kBranchSection, cp949::encode(u"은행코드"));
   s.firm_kind = readOrNo(config, kBranchSection, cp949::encode(u"도람구분"));
-  if (s.van_user_code == kNo || s.van_password == kNo || s.bank_code == kNo)
+  if (!config.usable())
+    boxes.warning(unusableIniText(root.configIni(), config));
+  else if (s.van_user_code == kNo || s.van_password == kNo || s.bank_code == kNo)
     boxes.information(QString::fromUtf8(kUnreadableIniText), BoxButton::Yes);
 
-  const auto comCfg = IniFile::load(root.comCfgIni());
+  const IniRead comCfg = IniFile::read(root.comCfgIni());
   s.host_address = readOrNo(comCfg, "TCP/IP", "Ip Address");
   const QByteArray portText = readOrNo(comCfg, "TCP/IP", "Port No");
   if (s.host_address == kNo || portText == kNo) {
     s.host_address = QByteArrayLiteral("0");
     s.host_port = 0;
-    boxes.information(QString::fromUtf8(kUnreadableIniText), BoxButton::Yes);
+    if (!comCfg.usable())
+      boxes.warning(unusableIniText(root.comCfgIni(), comCfg));
+    else
+      boxes.information(QString::fromUtf8(kUnreadableIniText), BoxButton::Yes);
     return s;
   }
   if (const auto port = parsePortText(portText)) {
@@ -52,9 +59,13 @@ LinkSettings LoadSettings(const StationRoot& root, MessageBoxes& boxes) {
 }
 
 bool SaveVanPassword(const StationRoot& root, QByteArrayView password, QString* error) {
-  IniFile ini = IniFile::load(root.configIni()).value_or(IniFile());
-  ini.setValue(kBranchSection, "VOREL_PASS", password);
-  return ini.save(root.configIni(), error);
+  IniRead current = IniFile::read(root.configIni());
+  if (!current.usable()) {
+    if (error) *error = unusableIniText(root.configIni(), current);
+    return false;
+  }
+  current.ini.setValue(kBranchSection, "VOREL_PASS", password);
+  return current.ini.save(root.configIni(), error);
 }
 
 }  // namespace station

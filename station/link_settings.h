@@ -23,14 +23,16 @@ inline constexpr char kUnreadableIniText[] =
 inline constexpr char kBadPortText[] =
     "com_cfg.ini의 Port정보오류. \n  종료 후 INI파일을 점검하세요!!!";
 
-// Reads config.ini and com_cfg.ini, telling the clerk through `boxes` what is missing or wrong.
-// Work goes on in every case.
+// Reads config.ini and com_cfg.ini, telling the clerk through `boxes` what is missing or wrong; a
+// file that exists but cannot be used gives the defaults and a box that names it. Work goes on in
+// every case.
 LinkSettings LoadSettings(const StationRoot& root, MessageBoxes& boxes);
 
 // The port text as the station takes it: an optional sign and decimal digits, nothing else.
 std::optional<int> parsePortText(QByteArrayView text);
 
-// Writes "VOREL_PASS" of section "지점" in config.ini; every other byte of the file stays.
+// Writes "VOREL_PASS" of section "지점" in config.ini; every other byte of the file stays. A
+// config.ini that exists but cannot be used is not touched: false, with the problem in *error.
 bool SaveVanPassword(const StationRoot& root, QByteArrayView password, QString* error = nullptr);
 
 }  // namespace station

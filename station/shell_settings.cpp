@@ -1,14 +1,21 @@
 #include "shell_settings.h"
 
-#include "ini_file.h"
-
-#include <QFileInfo>
+#include "cp949.h"
 
 namespace station {
 
-QString ReadBranchSetting(const StationRoot& root, const QString& key) {
-  if (!QFileInfo::exists(root.configIni())) return QString();
-  return readIniText(root.configIni(), QStringLiteral("지점"), key, QString());
+QString BranchSettings::value(const QString& key) const {
+  const auto bytes = ini.value(cp949::encode(u"지점"), cp949::encode(key));
+  return bytes ? cp949::decode(*bytes) : QString();
+}
+
+BranchSettings ReadBranchSettings(const StationRoot& root) {
+  IniRead read = IniFile::read(root.configIni());
+  BranchSettings settings;
+  settings.exists = read.state != IniRead::State::Missing;
+  settings.problem = unusableIniText(root.configIni(), read);
+  if (read.state == IniRead::State::Read) settings.ini = std::move(read.ini);
+  return settings;
 }
 
 bool WriteBranchSetting(const StationRoot& root, const QString& key, const QString& value,

@@ -1,5 +1,6 @@
 // Books the files of a receive run once the VAN host has answered the total end, then ends the
 // run.
+#include "database.h"
 #include "link_session.h"
 #include "receive_temp_file.h"
 #include "receive_texts.h"
@@ -54,7 +55,8 @@ bool LinkSession::ImportReceivedFile(receive::ResultImporter& importer, const QS
                  true);
       return true;
     case Status::DatabaseError:
-      boxes_.error(outcome.error);
+      boxes_.error(station::DatabaseErrorText(
+          QStringLiteral("수신자료를 DB에 반영할 수 없습니다. [%1]").arg(path), outcome.error));
       ShowStatus(
           QStringLiteral("DB 오류로 반영하지 않았습니다. 파일은 temp에 그대로 있습니다. [%1]")
               .arg(path),

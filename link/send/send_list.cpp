@@ -1,5 +1,6 @@
 #include "send_list.h"
 
+#include "database.h"
 #include "number_format.h"
 #include "send_journal.h"
 #include "send_trade.h"
@@ -53,7 +54,7 @@ void AppendRows(const QSqlDatabase& db, const station::StationRoot& root,
       station::selectWhere(db, source.table, source.columns,
                            {{QStringLiteral("Status"), QStringLiteral("1")}}, QString(), &error);
   if (!query) {
-    list.error = station::tableName(source.table) + QStringLiteral(": ") + error;
+    list.error = station::DatabaseErrorText(station::tableName(source.table), error);
     return;
   }
   while (query->next()) {

@@ -184,8 +184,10 @@ TEST_F(DataDeleteWindow, DatabaseErrorGoesToTheErrorDisplayAndTheWindowStaysOpen
   deleteRange(3, QDate(2003, 12, 10), QDate(2003, 12, 10), {true});
   ASSERT_EQ(boxes.boxes.size(), 2);
   EXPECT_EQ(boxes.boxes[1].kind, Kind::Error);
-  EXPECT_TRUE(boxes.boxes[1].text.contains(u"bokjihistory"_qs))
-      << boxes.boxes[1].text.toStdString();
+  QStringList lines = boxes.boxes[1].text.split(u'\n');
+  ASSERT_EQ(lines.size(), 2) << boxes.boxes[1].text.toStdString();
+  EXPECT_EQ(lines[0], u"행정빙킹 그룹자료를 조회할 수 없습니다."_qs);
+  EXPECT_TRUE(lines[1].contains(u"bokjihistory"_qs)) << lines[1].toStdString();
   EXPECT_TRUE(left(Table::bokji).isEmpty());  // the detail deletion before the error stays done
   EXPECT_TRUE(frm->isVisible());
 
@@ -193,6 +195,10 @@ TEST_F(DataDeleteWindow, DatabaseErrorGoesToTheErrorDisplayAndTheWindowStaysOpen
   deleteRange(3, QDate(2003, 12, 10), QDate(2003, 12, 10), {true});
   ASSERT_EQ(boxes.boxes.size(), 1);
   EXPECT_EQ(boxes.boxes[0].kind, Kind::Error);
+  lines = boxes.boxes[0].text.split(u'\n');
+  ASSERT_EQ(lines.size(), 2) << boxes.boxes[0].text.toStdString();
+  EXPECT_EQ(lines[0], u"행정빙킹 세부자료를 조회할 수 없습니다."_qs);
+  EXPECT_TRUE(lines[1].contains(u"bokji"_qs)) << lines[1].toStdString();
   EXPECT_TRUE(frm->isVisible());
 }
 

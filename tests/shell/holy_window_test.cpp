@@ -225,7 +225,10 @@ TEST_F(HolyWindow, DatabaseErrorGoesToTheErrorDisplayAndTheWindowStaysOpen) {
 
   ASSERT_EQ(boxes.boxes.size(), 2);
   EXPECT_EQ(boxes.boxes[1].kind, Kind::Error);
-  EXPECT_FALSE(boxes.boxes[1].text.isEmpty());
+  const QStringList lines = boxes.boxes[1].text.split(u'\n');
+  ASSERT_EQ(lines.size(), 2) << boxes.boxes[1].text.toStdString();
+  EXPECT_EQ(lines[0], u"휴일을 등록할 수 없습니다."_qs);
+  EXPECT_TRUE(lines[1].contains(u"holyday"_qs)) << lines[1].toStdString();
   EXPECT_TRUE(frm->isVisible());
   EXPECT_EQ(edit->text(), u"성탄절"_qs);
 }

@@ -1,4 +1,5 @@
 #include "login_password.h"
+#include "shell_settings.h"
 #include "temp_station.h"
 
 #include <gtest/gtest.h>
@@ -57,13 +58,17 @@ TEST(LoginPassword, FactoryValueStandsInForAMissingOrEmptyPassword) {
   EXPECT_EQ(shell::DefaultLoginPassword(), u"4719"_qs);
 
   TempStation st;
-  EXPECT_EQ(shell::ReadExpectedLoginPassword(st.root()), u"4719"_qs);
+  const auto expected = [&st] {
+    return shell::ExpectedLoginPassword(
+        station::ReadBranchSettings(st.root()).value(u"Password"_qs));
+  };
+  EXPECT_EQ(expected(), u"4719"_qs);
   st.writeConfigIni({{u"VOREL_CODE"_qs, u"V123"_qs}});
-  EXPECT_EQ(shell::ReadExpectedLoginPassword(st.root()), u"4719"_qs);
+  EXPECT_EQ(expected(), u"4719"_qs);
   st.writeConfigIni({{u"Password"_qs, QString()}});
-  EXPECT_EQ(shell::ReadExpectedLoginPassword(st.root()), u"4719"_qs);
+  EXPECT_EQ(expected(), u"4719"_qs);
   st.writeConfigIni({{u"Password"_qs, u"AbC9"_qs}});
-  EXPECT_EQ(shell::ReadExpectedLoginPassword(st.root()), u"AbC9"_qs);
+  EXPECT_EQ(expected(), u"AbC9"_qs);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class PasswordChange : public ::testing::Test {
     confirm->setText(again);
   }
 
-  QString stored() const { return station::ReadBranchSetting(st.root(), u"Password"_qs); }
+  QString stored() const { return station::ReadBranchSettings(st.root()).value(u"Password"_qs); }
 
   TempStation st;
   RecordingMessageBoxes boxes;
@@ -96,7 +96,7 @@ TEST_F(PasswordChange, RowShownButNotComparedWhenNoPasswordIsStored) {
     QTest::mouseClick(change, Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), (QStringList{kQuestion, kChanged}));
     EXPECT_TRUE(shell::PasswordMatches(u"9876"_qs, stored()));
-    EXPECT_EQ(station::ReadBranchSetting(st.root(), u"VOREL_CODE"_qs), u"K1"_qs);
+    EXPECT_EQ(station::ReadBranchSettings(st.root()).value(u"VOREL_CODE"_qs), u"K1"_qs);
   }
 }
 
@@ -188,8 +188,9 @@ TEST_F(PasswordChange, EnterMovesOnUntilTheConfirmationField) {
 }
 
 TEST_F(PasswordChange, UnwritableConfigIniIsReportedAndTheWindowStays) {
-  ASSERT_TRUE(QDir().mkpath(st.root().configIni()));
   auto frm = open();
+  // The station folder goes away while the window is open, so config.ini cannot be written.
+  ASSERT_TRUE(QDir(st.path()).removeRecursively());
   fill(QString(), u"1234"_qs, u"1234"_qs);
   boxes.answers = {true};
   QTest::mouseClick(change, Qt::LeftButton);

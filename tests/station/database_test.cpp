@@ -83,11 +83,32 @@ TEST(StationDatabase, UpdateCountAndDeleteBindTheirValues) {
   EXPECT_EQ(countTradeDateRange(db, Table::kelmarin, u"00000000"_qs, u"99999999"_qs), 1);
 }
 
-TEST(StationDatabase, MissingDatabaseNamesItsPath) {
-  TempStation st;
-  QString error;
-  EXPECT_FALSE(OpenStationDatabase(st.root(), u"missing"_qs, &error).has_value());
-  EXPECT_TRUE(error.contains(st.root().defaultDatabaseFile())) << error.toStdString();
+// The clerk reads what failed in the station's words; the driver's detail follows on a line of
+// its own.
+TEST(StationDatabase, OpenErrorsNameTheDatabaseAndPutTheDetailBelow) {
+  struct Case {
+    const char* name;
+    QByteArray file;  // the database file's bytes; empty: no file
+    QString detail;   // the start of the second line
+  };
+  const Case cases[] = {
+      {"missing", QByteArray(), u"QSQLITE: 파일이 없습니다."_qs},
+      {"not a database", QByteArray(4096, 'x'), u"QSQLITE: file is not a database"_qs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempStation st;
+    if (!c.file.isEmpty()) st.writeBytes(u"db/kelmarfb.db"_qs, c.file);
+    QString error;
+    EXPECT_FALSE(OpenStationDatabase(st.root(), QString::fromLatin1(c.name), &error).has_value());
+    const QStringList lines = error.split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << error.toStdString();
+    EXPECT_EQ(lines[0],
+              u"데이타베이스를 열 수 없습니다. ["_qs + st.root().defaultDatabaseFile() + u']');
+    EXPECT_TRUE(lines[1].startsWith(c.detail)) << lines[1].toStdString();
+    QSqlDatabase::removeDatabase(QString::fromLatin1(c.name));
+  }
+  EXPECT_EQ(DatabaseErrorText(u"무엇"_qs, QString()), u"무엇"_qs);
 }
 
 TEST(StationDatabase, AliasFollowsDatabaseIni) {

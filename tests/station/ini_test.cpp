@@ -91,3 +91,91 @@ TEST(IniFile, MissingFileGivesDefaultAndSaveReplacesAtomically) {
   EXPECT_FALSE(IniFile(QByteArray("x")).save(st.path(QStringLiteral("missing/dir/a.ini")), &error));
   EXPECT_FALSE(error.isEmpty());
 }
+
+TEST(IniFile, OnePairOfEnclosingDoubleQuotesIsNotPartOfTheValue) {
+  struct Case {
+    const char* line;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"k=\"abc\"", "abc"},   {"k = \" a b \" ", " a b "},
+      {"k=\"\"", ""},         {"k=\"", "\""},
+      {"k=\"a\"b\"", "a\"b"}, {"k=\"\"abc\"\"", "\"abc\""},
+      {"k=\"abc", "\"abc"},   {"k=abc\"", "abc\""},
+      {"k='abc'", "'abc'"},   {"k=a \"b\" c", "a \"b\" c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const IniFile ini(QByteArray("[S]\r\n") + c.line + "\r\n");
+    EXPECT_EQ(ini.value("S", "k"), QByteArray(c.value));
+  }
+}
+
+TEST(IniFile, WrittenValuesReadBackAsTheyWere) {
+  struct Case {
+    const char* value;
+    const char* line;  // as it stands in the file
+  };
+  const Case cases[] = {
+      {"plain", "k=plain"},         {"", "k="},
+      {"\"abc\"", "k=\"\"abc\"\""}, {" lead", "k=\" lead\""},
+      {"trail ", "k=\"trail \""},   {"\"", "k=\""},
+      {"a\"b", "k=a\"b"},           {"\"a", "k=\"a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    IniFile ini(QByteArray("[S]\r\nk=old\r\n"));
+    ini.setValue("S", "k", c.value);
+    EXPECT_EQ(ini.content(), QByteArray("[S]\r\n") + c.line + "\r\n");
+    EXPECT_EQ(ini.value("S", "k"), QByteArray(c.value));
+  }
+}
+
+TEST(IniFile, ReadTellsAMissingFileFromOneThatCannotBeUsed) {
+  using State = station::IniRead::State;
+  const QByteArray utf8Config = QStringLiteral("[지점]\r\nVOREL_CODE=AB12\r\n").toUtf8();
+  struct Case {
+    const char* name;
+    std::optional<QByteArray> bytes;  // nullopt: no file
+    State state;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, State::Missing},
+      {"empty", QByteArray(), State::Read},
+      {"ascii only", QByteArray("[TCP/IP]\r\nPort No=1\r\n"), State::Read},
+      {"cp949 hangul", cp949::encode(u"[지점]\r\nVOREL_CODE=AB12\r\n"), State::Read},
+      {"utf-8 hangul", utf8Config, State::Utf8},
+      {"utf-8 hangul in a comment", QStringLiteral("; 통신 설정\nPort No=1\n").toUtf8(),
+       State::Utf8},
+      {"utf-8 byte order mark", QByteArray("\xEF\xBB\xBF[TCP/IP]\r\nPort No=1\r\n"), State::Utf8},
+      {"neither", QByteArray("\x89\x00\xff\xfe[\xc1\r\n=\x81", 11), State::Read},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempStation st;
+    if (c.bytes) st.writeBytes(QStringLiteral("config.ini"), *c.bytes);
+    const station::IniRead read = IniFile::read(st.root().configIni());
+    EXPECT_EQ(read.state, c.state);
+    EXPECT_EQ(read.usable(), c.state == State::Read || c.state == State::Missing);
+    if (c.state == State::Read) {
+      EXPECT_EQ(read.ini.content(), c.bytes.value_or(QByteArray()));
+    }
+  }
+}
+
+TEST(IniFile, UnusableFilesAreNamedWithWhatToDo) {
+  TempStation st;
+  const QString path = st.root().configIni();
+  station::IniRead read;
+  read.state = station::IniRead::State::Utf8;
+  EXPECT_EQ(station::unusableIniText(path, read),
+            path + QStringLiteral(" 파일이 UTF-8로 저장되어 있어 읽을 수 없습니다.\n  종료 후 "
+                                  "파일을 한글 완성형(CP949)으로 다시 저장하세요!!!"));
+  read.state = station::IniRead::State::Unreadable;
+  read.reason = QStringLiteral("Permission denied");
+  EXPECT_EQ(station::unusableIniText(path, read),
+            path + QStringLiteral(" 파일을 읽을 수 없습니다. (Permission denied)\n  종료 후 파일의 "
+                                  "읽기 권한을 점검하세요!!!"));
+  read.state = station::IniRead::State::Missing;
+  EXPECT_EQ(station::unusableIniText(path, read), QString());
+}

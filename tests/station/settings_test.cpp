@@ -3,6 +3,7 @@
 #include "recording_message_boxes.h"
 #include "shell_settings.h"
 #include "temp_station.h"
+#include "unusable_file.h"
 
 #include <gtest/gtest.h>
 
@@ -140,9 +141,89 @@ TEST(VanPassword, OnlyThatKeyChanges) {
 
 TEST(ShellSettings, NothingReadWithoutConfigIni) {
   TempStation st;
-  EXPECT_EQ(station::ReadBranchSetting(st.root(), QStringLiteral("Password")), QString());
+  station::BranchSettings settings = station::ReadBranchSettings(st.root());
+  EXPECT_FALSE(settings.exists);
+  EXPECT_TRUE(settings.problem.isEmpty());
+  EXPECT_EQ(settings.value(QStringLiteral("Password")), QString());
   writeGoodConfig(st);
-  EXPECT_EQ(station::ReadBranchSetting(st.root(), QStringLiteral("VOREL_CODE")),
-            QStringLiteral("AB12"));
-  EXPECT_EQ(station::ReadBranchSetting(st.root(), QStringLiteral("Password")), QString());
+  settings = station::ReadBranchSettings(st.root());
+  EXPECT_TRUE(settings.exists);
+  EXPECT_EQ(settings.value(QStringLiteral("VOREL_CODE")), QStringLiteral("AB12"));
+  EXPECT_EQ(settings.value(QStringLiteral("Password")), QString());
 }
+
+TEST(ShellSettings, AMissingConfigIniIsCreatedWithTheOneKey) {
+  TempStation st;
+  ASSERT_TRUE(
+      station::WriteBranchSetting(st.root(), QStringLiteral("Password"), QStringLiteral("x")));
+  EXPECT_EQ(st.readBytes(QStringLiteral("config.ini")),
+            station::cp949::encode(u"[지점]\r\nPassword=x\r\n"));
+  ASSERT_TRUE(station::SaveVanPassword(st.root(), "vp"));
+  EXPECT_EQ(station::ReadBranchSettings(st.root()).value(QStringLiteral("VOREL_PASS")),
+            QStringLiteral("vp"));
+}
+
+// A config.ini or com_cfg.ini that exists but cannot be used: the link program names it in a
+// warning of its own and keeps its defaults, the shell gets the same text as its problem, and
+// neither the VAN password write-back nor the shell's password change writes over it.
+class UnusableSettingsFile : public ::testing::TestWithParam<Unusable> {
+ protected:
+  TempStation st;
+  RecordingMessageBoxes boxes;
+};
+
+#define MAKE_UNUSABLE_OR_SKIP(name)        \
+  if (!MakeUnusable(st, name, GetParam())) \
+    GTEST_SKIP() << "running as root: a file without read permission is read anyway";
+
+TEST_P(UnusableSettingsFile, ConfigIniIsNamedAndNeverWrittenOver) {
+  writeGoodConfig(st);
+  st.writeComCfgIni(QStringLiteral("127.0.0.1"), QStringLiteral("29998"));
+  const QString path = st.root().configIni();
+  MAKE_UNUSABLE_OR_SKIP(QStringLiteral("config.ini"));
+  const QByteArray before = st.readBytes(QStringLiteral("config.ini"));
+
+  const LinkSettings s = station::LoadSettings(st.root(), boxes);
+  EXPECT_EQ(s.van_user_code, QByteArray("NO"));
+  EXPECT_EQ(s.van_password, QByteArray("NO"));
+  EXPECT_EQ(s.bank_code, QByteArray("NO"));
+  EXPECT_EQ(s.host_port, 29998);
+  ASSERT_EQ(boxes.boxes.size(), 1);
+  EXPECT_EQ(boxes.boxes[0].kind, Kind::Warning);
+  const QString expected = station::unusableIniText(path, station::IniFile::read(path));
+  EXPECT_TRUE(expected.startsWith(path + QStringLiteral(" 파일"))) << expected.toStdString();
+  EXPECT_EQ(boxes.boxes[0].text, expected);
+
+  const station::BranchSettings shell = station::ReadBranchSettings(st.root());
+  EXPECT_TRUE(shell.exists);
+  EXPECT_EQ(shell.problem, expected);
+  EXPECT_EQ(shell.value(QStringLiteral("VOREL_CODE")), QString());
+
+  QString error;
+  EXPECT_FALSE(station::SaveVanPassword(st.root(), "newpw", &error));
+  EXPECT_EQ(error, expected);
+  error.clear();
+  EXPECT_FALSE(station::WriteBranchSetting(st.root(), QStringLiteral("Password"),
+                                           QStringLiteral("1"), &error));
+  EXPECT_EQ(error, expected);
+  MakeReadableAgain(st, QStringLiteral("config.ini"));
+  EXPECT_EQ(st.readBytes(QStringLiteral("config.ini")), before);
+}
+
+TEST_P(UnusableSettingsFile, ComCfgIniIsNamedInsteadOfTheGeneralBox) {
+  writeGoodConfig(st);
+  st.writeComCfgIni(QStringLiteral("127.0.0.1"), QStringLiteral("29998"));
+  MAKE_UNUSABLE_OR_SKIP(QStringLiteral("com_cfg.ini"));
+  const LinkSettings s = station::LoadSettings(st.root(), boxes);
+  EXPECT_EQ(s.van_user_code, QByteArray("AB12"));
+  EXPECT_EQ(s.host_address, QByteArray("0"));
+  EXPECT_EQ(s.host_port, 0);
+  ASSERT_EQ(boxes.boxes.size(), 1);
+  EXPECT_EQ(boxes.boxes[0].kind, Kind::Warning);
+  EXPECT_TRUE(boxes.boxes[0].text.startsWith(st.root().comCfgIni() + QStringLiteral(" 파일")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, UnusableSettingsFile,
+                         ::testing::Values(Unusable::Folder, Unusable::Utf8,
+                                           Unusable::NoReadPermission),
+                         [](const auto& way) { return std::string(UnusableName(way.param)); });

@@ -219,7 +219,7 @@ const ExitCase kExitCases[] = {
      },
      {},
      RunStatus::LocalFault,
-     "file not found"},
+     "파일이 없습니다."},
     {"LogFolderCannotBeMade",
      RunKind::Send,
      [](LinkTestStation& t, QSqlDatabase& db) {

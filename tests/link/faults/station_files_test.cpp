@@ -32,7 +32,7 @@ struct BrokenFile {
   const char* file;  // below the station folder; "db" for the database file
   FileState state;
   Kind kind;     // of the one box the first show gives
-  QString text;  // its text, or the start of it for the database's own words
+  QString text;  // the start of its text; empty for the box that names the file
 };
 
 void PrintTo(const BrokenFile& c, std::ostream* os) {
@@ -94,25 +94,28 @@ TEST_P(LinkStationFiles, FirstShowGivesTheSystemsMessage) {
   }
   ASSERT_FALSE(boxes.boxes.isEmpty());
   EXPECT_EQ(boxes.boxes[0].kind, c.kind);
-  EXPECT_TRUE(boxes.boxes[0].text.startsWith(c.text)) << boxes.boxes[0].text.toStdString();
+  const QString start =
+      c.text.isEmpty() ? station.path(QString::fromLatin1(c.file)) + u" 파일을 읽을 수 없습니다."_qs
+                       : c.text;
+  EXPECT_TRUE(boxes.boxes[0].text.startsWith(start)) << boxes.boxes[0].text.toStdString();
 }
 
 const QString kUnreadable = QString::fromUtf8(station::kUnreadableIniText);
-const QString kDatabase = u"Database "_qs;
+const QString kDatabase = u"데이타베이스를 열 수 없습니다. ["_qs;
+const QString kNamed;
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LinkStationFiles,
-    ::testing::Values(
-        BrokenFile{"config.ini", FileState::Missing, Kind::Information, kUnreadable},
-        BrokenFile{"config.ini", FileState::Empty, Kind::Information, kUnreadable},
-        BrokenFile{"config.ini", FileState::Garbage, Kind::Information, kUnreadable},
-        BrokenFile{"config.ini", FileState::Unreadable, Kind::Information, kUnreadable},
-        BrokenFile{"com_cfg.ini", FileState::Missing, Kind::Information, kUnreadable},
-        BrokenFile{"com_cfg.ini", FileState::Empty, Kind::Information, kUnreadable},
-        BrokenFile{"com_cfg.ini", FileState::Garbage, Kind::Information, kUnreadable},
-        BrokenFile{"com_cfg.ini", FileState::Unreadable, Kind::Information, kUnreadable},
-        BrokenFile{"db", FileState::Missing, Kind::Error, kDatabase},
-        BrokenFile{"db", FileState::Garbage, Kind::Error, kDatabase},
-        BrokenFile{"db", FileState::Unreadable, Kind::Error, kDatabase}));
+    ::testing::Values(BrokenFile{"config.ini", FileState::Missing, Kind::Information, kUnreadable},
+                      BrokenFile{"config.ini", FileState::Empty, Kind::Information, kUnreadable},
+                      BrokenFile{"config.ini", FileState::Garbage, Kind::Information, kUnreadable},
+                      BrokenFile{"config.ini", FileState::Unreadable, Kind::Warning, kNamed},
+                      BrokenFile{"com_cfg.ini", FileState::Missing, Kind::Information, kUnreadable},
+                      BrokenFile{"com_cfg.ini", FileState::Empty, Kind::Information, kUnreadable},
+                      BrokenFile{"com_cfg.ini", FileState::Garbage, Kind::Information, kUnreadable},
+                      BrokenFile{"com_cfg.ini", FileState::Unreadable, Kind::Warning, kNamed},
+                      BrokenFile{"db", FileState::Missing, Kind::Error, kDatabase},
+                      BrokenFile{"db", FileState::Garbage, Kind::Error, kDatabase},
+                      BrokenFile{"db", FileState::Unreadable, Kind::Error, kDatabase}));
 
 }  // namespace

@@ -529,7 +529,11 @@ TEST_F(ReceiveFlowFast, DatabaseErrorStopsTheImport) {
   t.session().FlatButton4Click();
   ASSERT_TRUE(t.waitUntil([&] { return !t.boxes.boxes.isEmpty(); }));
   EXPECT_EQ(t.boxes.boxes[0].kind, RecordingMessageBoxes::Kind::Error);
-  EXPECT_TRUE(t.boxes.boxes[0].text.contains(u"disk I/O error"_qs));
+  const QStringList lines = t.boxes.boxes[0].text.split(u'\n');
+  ASSERT_EQ(lines.size(), 2) << t.boxes.boxes[0].text.toStdString();
+  EXPECT_EQ(lines[0], u"수신자료를 DB에 반영할 수 없습니다. ["_qs +
+                          t.station.path(u"temp/BK02_20261201_072.txt"_qs) + u']');
+  EXPECT_TRUE(lines[1].contains(u"disk I/O error"_qs)) << lines[1].toStdString();
   EXPECT_EQ(detail(Table::kelmarin, "8800000000000001"), (QStringList{u"0"_qs, u"00"_qs, u"2"_qs}));
   EXPECT_EQ(detail(Table::kelmarin, "9900000000000001"), (QStringList{u" "_qs, u"97"_qs, u"1"_qs}));
   EXPECT_TRUE(QFile::exists(t.station.path(u"recv/202612/01/8000008.dat"_qs)));
