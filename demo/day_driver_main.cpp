@@ -12,6 +12,7 @@
 #include "clock.h"
 #include "day_report.h"
 #include "message_boxes.h"
+#include "program_setup.h"
 #include "shell_look.h"
 #include "shell_start.h"
 #include "station_root.h"
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kelmar-demo-day"));
   QApplication::setFont(shell::ShellFont());
-  shell::LoadKoreanTranslation();
+  station::PrepareApplication();
 
   QCommandLineParser parser;
   parser.setApplicationDescription(

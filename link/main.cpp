@@ -1,5 +1,7 @@
 #include "clock.h"
 #include "file_modes.h"
+#include "link_title.h"
+#include "program_setup.h"
 #include "qt_message_boxes.h"
 #include "station_root.h"
 #include "tmainfrm.h"
@@ -8,9 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QTextStream>
-#include <QTranslator>
 #include <exception>
 
 namespace {
@@ -47,11 +47,9 @@ int main(int argc, char** argv) {
     if (vanlink::console::AsksForUnattendedRun(arguments)) return RunWithoutWindow(argc, argv);
   }
   QApplication app(argc, argv);
-  QTranslator korean;
-  if (korean.load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&korean);
+  station::PrepareApplication();
 
-  station::QtMessageBoxes boxes;
+  station::QtMessageBoxes boxes(QString::fromUtf8(vanlink::kLinkTitle));
   try {
     station::SystemClock clock;
     vanlink::TMainFrm window(station::StationRoot::installed(), boxes, clock);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 
 namespace shell {
@@ -17,6 +18,8 @@ bool EnterKeyRule::eventFilter(QObject* watched, QEvent* event) {
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
   auto* target = static_cast<QWidget*>(watched);
   if (target->window() != window_) return false;
+  // A focused button runs itself on Enter (the application's rule for every window).
+  if (qobject_cast<QPushButton*>(target)) return false;
   if (target == actionField_) {
     action_();
   } else {

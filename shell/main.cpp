@@ -1,4 +1,5 @@
 #include "file_modes.h"
+#include "program_setup.h"
 #include "qt_message_boxes.h"
 #include "shell_look.h"
 #include "shell_start.h"
@@ -11,8 +12,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kelmarfb"));
   QApplication::setFont(shell::ShellFont());
-  shell::LoadKoreanTranslation();
+  station::PrepareApplication();
 
-  station::QtMessageBoxes boxes;
+  station::QtMessageBoxes boxes(QString::fromUtf8(shell::kShellTitle));
   return shell::RunShell(station::StationRoot::installed(), boxes);
 }

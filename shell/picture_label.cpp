@@ -18,6 +18,8 @@ QString PictureErrorText(const QString& path) {
 PictureLabel::PictureLabel(QWidget* parent) : QLabel(parent) {
   setScaledContents(true);
   setAlignment(Qt::AlignCenter);
+  // The picture takes the room the window gives it; its own size never sets the window's.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 }
 
 bool PictureLabel::LoadPicture(const QString& path, station::MessageBoxes& boxes) {

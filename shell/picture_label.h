@@ -9,7 +9,8 @@ class MessageBoxes;
 
 namespace shell {
 
-// A picture from a JPEG file, stretched to its area; a click on it is reported.
+// A picture from a JPEG file, stretched to the area its window gives it, whatever the picture's own
+// size; a click on it is reported.
 class PictureLabel final : public QLabel {
   Q_OBJECT
 

@@ -10,10 +10,6 @@
 #include "passchksrc.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
-
-#include <memory>
 
 namespace shell {
 
@@ -42,13 +38,6 @@ int RunShell(const station::StationRoot& root, station::MessageBoxes& boxes) {
 
   splash.hide();
   return exitCode;
-}
-
-void LoadKoreanTranslation() {
-  auto translator = std::make_unique<QTranslator>(qApp);
-  if (translator->load(QStringLiteral("qtbase_ko"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QCoreApplication::installTranslator(translator.release());
 }
 
 }  // namespace shell

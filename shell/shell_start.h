@@ -13,7 +13,7 @@ namespace shell {
 // Returns the process's exit code.
 int RunShell(const station::StationRoot& root, station::MessageBoxes& boxes);
 
-// Qt's Korean translation of its standard buttons (예, 아니요, 확인, 취소).
-void LoadKoreanTranslation();
+// The shell's name as its main window shows it; the caption of its message boxes.
+inline constexpr char kShellTitle[] = "도람켈마르OK 뱅킹";
 
 }  // namespace shell

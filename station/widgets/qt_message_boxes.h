@@ -2,14 +2,17 @@
 
 #include "message_boxes.h"
 
+#include <QString>
+
 class QWidget;
 
 namespace station {
 
-// Modal boxes with the Korean standard buttons.
+// Modal boxes with the Korean standard buttons, each carrying the program's title.
 class QtMessageBoxes final : public MessageBoxes {
  public:
-  explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
+  explicit QtMessageBoxes(QString caption, QWidget* parent = nullptr)
+      : caption_(std::move(caption)), parent_(parent) {}
   void setParent(QWidget* parent) { parent_ = parent; }
 
   void information(const QString& text, BoxButton button) override;
@@ -18,6 +21,7 @@ class QtMessageBoxes final : public MessageBoxes {
   void error(const QString& text) override;
 
  private:
+  QString caption_;
   QWidget* parent_;
 };
 

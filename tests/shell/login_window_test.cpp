@@ -129,20 +129,14 @@ TEST_F(LoginWindow, CancelTellsTheClerkAndTheCloseBoxDoesNot) {
   EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
-TEST_F(LoginWindow, EnterChecksOnlyFromThePasswordField) {
+// Enter on a focused button runs that button: see program_setup_test.
+TEST_F(LoginWindow, EnterInThePasswordFieldChecks) {
   auto frm = open();
   edit->setFocus();
   QTest::keyClicks(edit, u"4718"_qs);
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(boxes.texts(), QStringList{kWrongPassword});
   EXPECT_EQ(frm->focusWidget(), edit);
-
-  // Enter on the Cancel button only moves on; it neither cancels nor checks.
-  cancel->setFocus();
-  QTest::keyClick(cancel, Qt::Key_Return);
-  EXPECT_TRUE(frm->isVisible());
-  EXPECT_EQ(boxes.boxes.size(), 1);
-  EXPECT_NE(frm->focusWidget(), cancel);
 
   edit->setFocus();
   QTest::keyClicks(edit, u"4719"_qs);
