@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kelmar-demo-day"));
   QApplication::setFont(shell::ShellFont());
-  station::PrepareApplication();
+  station::PrepareApplication(QString::fromUtf8(shell::kShellTitle));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(

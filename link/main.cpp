@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
     if (vanlink::console::AsksForUnattendedRun(arguments)) return RunWithoutWindow(argc, argv);
   }
   QApplication app(argc, argv);
-  station::PrepareApplication();
+  station::PrepareApplication(QString::fromUtf8(vanlink::kLinkTitle));
 
-  station::QtMessageBoxes boxes(QString::fromUtf8(vanlink::kLinkTitle));
+  station::QtMessageBoxes boxes;
   try {
     station::SystemClock clock;
     vanlink::TMainFrm window(station::StationRoot::installed(), boxes, clock);

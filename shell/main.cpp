@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kelmarfb"));
   QApplication::setFont(shell::ShellFont());
-  station::PrepareApplication();
+  station::PrepareApplication(QString::fromUtf8(shell::kShellTitle));
 
-  station::QtMessageBoxes boxes(QString::fromUtf8(shell::kShellTitle));
+  station::QtMessageBoxes boxes;
   return shell::RunShell(station::StationRoot::installed(), boxes);
 }

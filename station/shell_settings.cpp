@@ -18,6 +18,10 @@ BranchSettings ReadBranchSettings(const StationRoot& root) {
   return settings;
 }
 
+QString ReadBranchSetting(const StationRoot& root, const QString& key) {
+  return ReadBranchSettings(root).value(key);
+}
+
 bool WriteBranchSetting(const StationRoot& root, const QString& key, const QString& value,
                         QString* error) {
   return writeIniText(root.configIni(), QStringLiteral("지점"), key, value, error);

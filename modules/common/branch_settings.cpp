@@ -20,7 +20,13 @@ bool IsPrintable(QChar c) { return c > u' ' && c < QChar(127); }
 
 bool WriteKeys(const QString& path, const QString& section,
                const QList<std::pair<QString, QString>>& keys, QString* error) {
-  station::IniFile ini = station::IniFile::load(path).value_or(station::IniFile());
+  // A file that exists but cannot be read keeps keys of other tools: it is never written over.
+  station::IniRead current = station::IniFile::read(path);
+  if (!current.usable()) {
+    if (error) *error = station::unusableIniText(path, current);
+    return false;
+  }
+  station::IniFile& ini = current.ini;
   for (const auto& [key, value] : keys)
     ini.setValue(station::cp949::encode(section), station::cp949::encode(key),
                  station::cp949::encode(value));

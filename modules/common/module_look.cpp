@@ -28,7 +28,7 @@ void RunWithStationDatabase(const QString& connection_name, const ModuleWork& wo
     QString error;
     auto db = station::OpenStationDatabase(root, connection_name, &error);
     if (!db)
-      boxes.error(QStringLiteral("데이타베이스를 열 수 없습니다.\n%1").arg(error));
+      boxes.error(error);
     else
       work(root, *db, boxes, parent);
   }

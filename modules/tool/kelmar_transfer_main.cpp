@@ -46,7 +46,7 @@ std::optional<station::Direction> ParseDirection(const QString& text) {
 std::optional<QSqlDatabase> OpenDatabase(const station::StationRoot& root) {
   QString error;
   auto db = station::OpenStationDatabase(root, QStringLiteral("kelmar-transfer"), &error);
-  if (!db) Print(stderr, QStringLiteral("데이타베이스를 열 수 없습니다: %1").arg(error));
+  if (!db) Print(stderr, error);
   return db;
 }
 

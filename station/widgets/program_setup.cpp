@@ -32,10 +32,12 @@ class EnterRunsFocusedButton final : public QObject {
 
 const char kEnterFilterName[] = "station-enter-runs-focused-button";
 const char kTranslatorName[] = "station-korean-translation";
+const char kTitleProperty[] = "stationProgramTitle";
 
 }  // namespace
 
-void PrepareApplication() {
+void PrepareApplication(const QString& programTitle) {
+  qApp->setProperty(kTitleProperty, programTitle);
   QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
   if (!qApp->findChild<QTranslator*>(QString::fromLatin1(kTranslatorName),
                                      Qt::FindDirectChildrenOnly)) {
@@ -51,6 +53,11 @@ void PrepareApplication() {
     filter->setObjectName(QString::fromLatin1(kEnterFilterName));
     qApp->installEventFilter(filter);
   }
+}
+
+QString ProgramTitle() {
+  const QString title = qApp->property(kTitleProperty).toString();
+  return title.isEmpty() ? QCoreApplication::applicationName() : title;
 }
 
 }  // namespace station

@@ -2,17 +2,15 @@
 
 #include "message_boxes.h"
 
-#include <QString>
-
 class QWidget;
 
 namespace station {
 
-// Modal boxes with the Korean standard buttons, each carrying the program's title.
+// Modal boxes with the Korean standard buttons, each carrying the program's title (see
+// PrepareApplication), also when a module shows them inside the shell.
 class QtMessageBoxes final : public MessageBoxes {
  public:
-  explicit QtMessageBoxes(QString caption, QWidget* parent = nullptr)
-      : caption_(std::move(caption)), parent_(parent) {}
+  explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
   void setParent(QWidget* parent) { parent_ = parent; }
 
   void information(const QString& text, BoxButton button) override;
@@ -21,7 +19,6 @@ class QtMessageBoxes final : public MessageBoxes {
   void error(const QString& text) override;
 
  private:
-  QString caption_;
   QWidget* parent_;
 };
 

@@ -30,7 +30,7 @@ namespace {
 class ShellSetUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    station::PrepareApplication();
+    station::PrepareApplication(QString::fromUtf8(shell::kShellTitle));
     st.createDatabase();
     shelltest::WritePicture(st, u"kelmar-title.jpg"_qs);
   }
@@ -119,7 +119,7 @@ TEST_F(ShellSetUp, EnterInAFieldStillFollowsTheWindowsRule) {
 
 TEST_F(ShellSetUp, CalendarsAreKoreanWhateverTheDesktopSays) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  station::PrepareApplication();
+  station::PrepareApplication(QString::fromUtf8(shell::kShellTitle));
   EXPECT_EQ(QLocale().language(), QLocale::Korean);
 
   THolyFrm holidays(st.root(), boxes);
@@ -141,7 +141,7 @@ TEST_F(ShellSetUp, CalendarsAreKoreanWhateverTheDesktopSays) {
 }
 
 TEST_F(ShellSetUp, MessageBoxesCarryTheShellsTitle) {
-  station::QtMessageBoxes real(QString::fromUtf8(shell::kShellTitle));
+  station::QtMessageBoxes real;
   const QString title = u"도람켈마르OK 뱅킹"_qs;
   EXPECT_EQ(TitleOfTheBoxShownBy([&] { real.information(u"i"_qs, station::BoxButton::Yes); }),
             title);

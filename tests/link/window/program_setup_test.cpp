@@ -22,7 +22,7 @@ class LinkSetUp : public ::testing::Test {
  protected:
   void SetUp() override {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    station::PrepareApplication();
+    station::PrepareApplication(QString::fromUtf8(vanlink::kLinkTitle));
     station.writeConfigIni({{u"VOREL_CODE"_qs, u"AB12"_qs},
                             {u"VOREL_PASS"_qs, u"pw"_qs},
                             {u"은행코드"_qs, u"0880"_qs},
@@ -66,7 +66,7 @@ TEST_F(LinkSetUp, CalendarsAreKoreanWhateverTheDesktopSays) {
 }
 
 TEST_F(LinkSetUp, MessageBoxesCarryTheProgramsTitle) {
-  station::QtMessageBoxes real(QString::fromUtf8(vanlink::kLinkTitle));
+  station::QtMessageBoxes real;
   const QString title = u"입출금 데이타 송/수신"_qs;
   EXPECT_EQ(TitleOfTheBoxShownBy([&] { real.information(u"i"_qs, station::BoxButton::Yes); }),
             title);
