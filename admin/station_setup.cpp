@@ -1,5 +1,6 @@
 #include "station_setup.h"
 
+#include "chain_views.h"
 #include "cp949.h"
 #include "database.h"
 #include "database_url.h"
@@ -104,7 +105,10 @@ class Layout {
     {
       auto db = station::OpenStationDatabase(root_, QString::fromLatin1(kConnection), &why,
                                              station::OpenMode::CreateFile);
-      ok = db && station::CreateStationSchema(*db, &why);
+      // On a chain's central database the head office's views take in the new station.
+      ok = db && station::CreateStationSchema(*db, &why) &&
+           (station::ResolveAlias(root_).schema.isEmpty() ||
+            station::CreateChainViews(*db, nullptr, &why));
       if (db) db->close();
     }
     QSqlDatabase::removeDatabase(QString::fromLatin1(kConnection));
