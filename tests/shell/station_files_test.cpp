@@ -132,9 +132,19 @@ TEST_P(StationFiles, SettingsThatCannotBeReadLeaveTheValuesEmpty) {
   main.show();
   EXPECT_EQ(main.VanCode(), QString());
   EXPECT_EQ(main.HistoryViewerChoice(), QString());
-  for (const auto& box : boxes.boxes)  // only the missing title picture of this bare station
+  // The missing title picture of this bare station; an unreadable config.ini is named by the
+  // login and by the main window.
+  int named = 0;
+  for (const auto& box : boxes.boxes) {
+    if (box.text.startsWith(st.path(u"config.ini"_qs) + u" 파일을 읽을 수 없습니다."_qs)) {
+      EXPECT_EQ(box.kind, Kind::Warning);
+      ++named;
+      continue;
+    }
     EXPECT_TRUE(box.text.endsWith(u"kelmar-title.jpg 파일을 열수 없습니다."_qs))
         << box.text.toStdString();
+  }
+  EXPECT_EQ(named, state == FileState::Unreadable ? 2 : 0);
 }
 
 TEST_P(StationFiles, DatabaseThatCannotBeOpenedIsReported) {

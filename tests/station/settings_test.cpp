@@ -181,7 +181,10 @@ TEST_P(UnusableSettingsFile, ConfigIniIsNamedAndNeverWrittenOver) {
   st.writeComCfgIni(QStringLiteral("127.0.0.1"), QStringLiteral("29998"));
   const QString path = st.root().configIni();
   MAKE_UNUSABLE_OR_SKIP(QStringLiteral("config.ini"));
+  MakeReadableAgain(st, QStringLiteral("config.ini"));
   const QByteArray before = st.readBytes(QStringLiteral("config.ini"));
+  if (GetParam() == Unusable::NoReadPermission)
+    MakeUnusable(st, QStringLiteral("config.ini"), GetParam());
 
   const LinkSettings s = station::LoadSettings(st.root(), boxes);
   EXPECT_EQ(s.van_user_code, QByteArray("NO"));
