@@ -44,6 +44,17 @@ std::optional<QString> badSetup(const StationSetup& s) {
                                                            {"--host", &s.host}};
   for (const auto& [option, value] : values)
     if (auto why = badValue(QString::fromLatin1(option), *value)) return why;
+  // Both fill a four-character field of every message header; a shorter one would shift the rest.
+  for (const auto& [option, value] :
+       {std::pair{"--van-code", &s.vanCode}, std::pair{"--bank-code", &s.bankCode}}) {
+    bool printable = value->size() >= 4;
+    for (qsizetype i = 0; printable && i < 4; ++i)
+      printable = value->at(i).unicode() > 0x20 && value->at(i).unicode() < 0x7F;
+    if (!printable)
+      return QStringLiteral(
+                 "%1 값은 영문자나 숫자로 시작하는 4자 이상입니다 (전문 머리의 4자리 칸).")
+          .arg(QString::fromLatin1(option));
+  }
   if (s.loginPassword)
     if (auto why = badValue(QStringLiteral("--login-password"), *s.loginPassword)) return why;
   if (s.firmKind != u"0" && s.firmKind != u"1")

@@ -66,14 +66,16 @@ LogWrite AppendTrafficRecord(const QByteArray& rootPath, const QDateTime& now, i
   if (kind != kLogData && kind != kLogEvent) return LogWrite::NothingToWrite;
   const QDate day = now.date();
   std::array<char, PATH_MAX> path{};
+  // Modes as the process's mask leaves them: the station's programs close them to other users and
+  // keep them open to the clerks' group, who all write the same day's log.
   std::snprintf(path.data(), path.size(), "%s/log", rootPath.constData());
-  ::mkdir(path.data(), 0755);
+  ::mkdir(path.data(), 0777);
   std::snprintf(path.data(), path.size(), "%s/log/%04d%02d", rootPath.constData(),
                 day.year() % 10000, day.month());
-  ::mkdir(path.data(), 0755);
+  ::mkdir(path.data(), 0777);
   std::snprintf(path.data(), path.size(), "%s/log/%04d%02d/%02d.log", rootPath.constData(),
                 day.year() % 10000, day.month(), day.day());
-  const int fd = ::open(path.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(path.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return LogWrite::CannotOpen;
 
   RecordHead head;

@@ -38,7 +38,7 @@ admin::StationSetup SetupFor(const QString& folder, quint16 port, const QString&
   s.folder = folder;
   s.vanCode = u"DM01"_qs;
   s.vanPassword = u"van-pw1"_qs;
-  s.bankCode = u"088"_qs;
+  s.bankCode = u"0880"_qs;
   s.firmKind = firmKind;
   s.host = u"127.0.0.1"_qs;
   s.port = port;

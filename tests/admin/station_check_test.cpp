@@ -162,7 +162,7 @@ TEST(KelmarStationTool, RunsFromTheCommandLine) {
                          u"--van-password"_qs,
                          u"-"_qs,
                          u"--bank-code"_qs,
-                         u"088"_qs,
+                         u"0880"_qs,
                          u"--firm-kind"_qs,
                          u"0"_qs,
                          u"--host"_qs,

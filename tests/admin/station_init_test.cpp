@@ -72,7 +72,7 @@ class StationInit : public ::testing::Test {
     ASSERT_GT(hashAt, 0);
     EXPECT_EQ(config.left(hashAt),
               station::cp949::encode(u"[지점]\r\nVOREL_CODE=DM01\r\nVOREL_PASS=van-pw1\r\n"
-                                     u"은행코드=088\r\n도람구분="_qs +
+                                     u"은행코드=0880\r\n도람구분="_qs +
                                      setup.firmKind + u"\r\n"_qs));
     EXPECT_TRUE(config.endsWith("\r\n"));
     EXPECT_EQ(config.count('\n'), 6);
@@ -188,7 +188,9 @@ TEST_F(StationInit, BadValuesAreRefusedBeforeAnythingIsWritten) {
       {"firm kind", [](auto& s) { s.firmKind = u"2"_qs; }, "--firm-kind"},
       {"port", [](auto& s) { s.port = 0; }, "--port"},
       {"line break", [](auto& s) { s.vanPassword = u"pw\r\nPassword=1"_qs; }, "--van-password"},
-      {"blank", [](auto& s) { s.bankCode = u" 088"_qs; }, "--bank-code"},
+      {"blank", [](auto& s) { s.bankCode = u" 0880"_qs; }, "--bank-code"},
+      {"short bank code", [](auto& s) { s.bankCode = u"088"_qs; }, "--bank-code"},
+      {"short VAN code", [](auto& s) { s.vanCode = u"DM1"_qs; }, "--van-code"},
       {"not CP949", [](auto& s) { s.vanCode = u"DM\U0001F600"_qs; }, "--van-code"},
       {"empty login", [](auto& s) { s.loginPassword = QString(); }, "--login-password"},
       {"not a URL", [](auto& s) { s.databaseUrl = u"mysql://h/db"_qs; }, "postgresql://"},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as an administrator gets it: built by CPack from this build, unpacked with
-# dpkg-deb, and the unpacked programs alone working on a station folder laid out by
-# kelmar-station init and passed by kelmar-station check against the VAN host simulator.
+# dpkg-deb, and a day run from the unpacked programs alone against the VAN host simulator, on a
+# station folder laid out by kelmar-station init and passed by kelmar-station check.
 #
 #   package_day_test.sh BUILD_DIR
 set -euo pipefail
@@ -68,22 +68,37 @@ done
 station=$work/station
 group=$(id -gn)
 printf 'van-secret\n지점암호1\n' | "$programs/kelmar-station" init "$station" --van-code PK01 \
-  --van-password - --bank-code 088 --firm-kind 1 --host 127.0.0.1 --port "$port" \
+  --van-password - --bank-code 0880 --firm-kind 1 --host 127.0.0.1 --port "$port" \
   --login-password - --group "$group" || fail "kelmar-station init"
 "$programs/kelmar-station" check "$station" --group "$group" >"$work/check" ||
   { cat "$work/check"; fail "kelmar-station check found faults in a new station"; }
 [ "$(grep -vc '^OK ' "$work/check")" = 0 ] || { cat "$work/check"; fail "check printed a fault"; }
 
-# The day: prepare a deposit file.
+# The day: prepare a deposit file, send it, fetch and book its result.
 today=$(date +%Y%m%d)
 printf '110200300001,1000\r\n110200300002,2500\r\n110200300003,300\r\n' >"$work/accounts.csv"
 "$programs/kelmar-transfer" prepare "$station" --direction deposit --institution 1000001 \
   --trade-code 91 --date "$today" "$work/accounts.csv" || fail "kelmar-transfer prepare"
 [ -f "$station/send/${today:0:6}/${today:6:2}/1000001.dat" ] || fail "no transfer file waiting"
 
+export KELMARFB_ROOT=$station
+"$programs/vanlink" --send 2>"$work/send.log" ||
+  { cat "$work/send.log" "$hostdata/err"; tail -5 "$hostdata/transcript.txt"; fail "vanlink --send"; }
+"$programs/vanlink" --receive --kind R --from "$today" 2>"$work/receive.log" ||
+  { cat "$work/receive.log"; fail "vanlink --receive"; }
+unset KELMARFB_ROOT
+
+db=$station/db/kelmarfb.db
+[ "$(sqlite3 "$db" "SELECT Status FROM kinhistory WHERE Gikwan_code = '1000001'")" = 2 ] ||
+  fail "the sent file is not booked as sent"
+booked=$(sqlite3 "$db" "SELECT COUNT(*) FROM kelmarin WHERE result_code IN ('00', '07')")
+[ "$booked" = 3 ] || fail "the results are not booked ($booked of 3)"
+ls "$station"/recv/*/*/*.dat >/dev/null 2>&1 || fail "no received file archived"
+ls "$station"/log/*/*.log >/dev/null 2>&1 || fail "no traffic log"
+
 # What the programs wrote is the group's and no one else's.
 bad=$(find "$station" \( -perm /o=rwx -o \( -type d ! -perm -2770 \) -o \( -type f ! -perm -0660 \) \) -print)
 [ -z "$bad" ] || fail "modes of the station folder: $bad"
 nothing_written=$(find "$programs" -newer "$programs/vanhost.pub.pem" -type f -print)
 [ -z "$nothing_written" ] || fail "the programs wrote into the program folder: $nothing_written"
-echo "the station works from the unpacked package"
+echo "the day went through from the unpacked package"
