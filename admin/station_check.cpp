@@ -4,7 +4,6 @@
 #include "database.h"
 #include "file_modes.h"
 #include "ini_file.h"
-#include "settings_encoding.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -100,7 +99,7 @@ class Checker {
       return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
-    if (IsUtf8Settings(bytes)) {
+    if (station::isUtf8NotCp949(bytes)) {
       add(item, false,
           QStringLiteral("%1 파일이 UTF-8로 저장되어 있습니다. CP949(EUC-KR)로 다시 "
                          "저장하십시오 (iconv -f UTF-8 -t CP949).")
