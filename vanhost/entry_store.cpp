@@ -1,7 +1,10 @@
 #include "entry_store.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -44,6 +47,58 @@ std::optional<ListEntry> ReadEntry(const QString& path, const QString& id) {
   return e;
 }
 
+// A file's identity and last change, so an entry file replaced or rewritten by anyone is read
+// again.
+struct FileStamp {
+  ino_t inode = 0;
+  off_t size = 0;
+  qint64 modifiedNs = 0;
+  qint64 changedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+  return FileStamp{st.st_ino, st.st_size,
+                   qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+                   qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+
+// Every request of every connection looks through the whole store; parsing each entry file
+// every time made the host slower with every file a chain of stations sent. Entries are parsed
+// once per change of their file, shared by all connections of the process.
+class EntryCache {
+ public:
+  std::optional<ListEntry> read(const QString& path, const QString& id) {
+    const std::optional<FileStamp> stamp = StampOf(path);
+    if (!stamp) return std::nullopt;
+    QMutexLocker lock(&mutex_);
+    const auto known = entries_.constFind(path);
+    if (known != entries_.cend() && known->stamp == *stamp) return known->entry;
+    std::optional<ListEntry> entry = ReadEntry(path, id);
+    entries_.insert(path, {*stamp, entry});
+    return entry;
+  }
+  void forget(const QString& path) {
+    QMutexLocker lock(&mutex_);
+    entries_.remove(path);
+  }
+
+ private:
+  struct Cached {
+    FileStamp stamp;
+    std::optional<ListEntry> entry;
+  };
+  QMutex mutex_;
+  QHash<QString, Cached> entries_;
+};
+
+EntryCache& Entries() {
+  static EntryCache cache;
+  return cache;
+}
+
 bool WriteFile(const QString& path, const QByteArray& content, QString* error) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QSaveFile file(path);
@@ -79,7 +134,7 @@ QList<ListEntry> EntryStore::entries() const {
   QList<ListEntry> out;
   const QDir dir(path(QStringLiteral("entries")));
   for (const QString& name : dir.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name)) {
-    if (auto e = ReadEntry(dir.filePath(name), QFileInfo(name).completeBaseName())) out += *e;
+    if (auto e = Entries().read(dir.filePath(name), QFileInfo(name).completeBaseName())) out += *e;
   }
   std::stable_sort(out.begin(), out.end(), [](const ListEntry& a, const ListEntry& b) {
     return std::tie(a.date, a.time, a.serial, a.sender) <
@@ -132,7 +187,9 @@ bool EntryStore::countFetch(const ListEntry& entry, QString* error) const {
   const QString file = path(QStringLiteral("entries/%1.ini").arg(entry.id));
   station::IniFile ini = station::IniFile::load(file).value_or(station::IniFile());
   ini.setValue(kSection, "fetched", QByteArray::number(entry.fetched + 1));
-  return ini.save(file, error);
+  const bool saved = ini.save(file, error);
+  Entries().forget(file);
+  return saved;
 }
 
 bool EntryStore::addEntry(const ListEntry& entry, const QList<QByteArray>& records,
@@ -152,7 +209,10 @@ bool EntryStore::addEntry(const ListEntry& entry, const QList<QByteArray>& recor
   if (entry.recordLength > 0)
     ini.setValue(kSection, "record_length", QByteArray::number(entry.recordLength));
   QDir().mkpath(path(QStringLiteral("entries")));
-  return ini.save(path(QStringLiteral("entries/%1.ini").arg(entry.id)), error);
+  const QString file = path(QStringLiteral("entries/%1.ini").arg(entry.id));
+  const bool saved = ini.save(file, error);
+  Entries().forget(file);
+  return saved;
 }
 
 bool EntryStore::keepIncomplete(const QString& name, const QList<QByteArray>& records,
