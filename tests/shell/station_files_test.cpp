@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,35 +47,29 @@ QByteArray Garbage() {
   return bytes;
 }
 
-// Puts the file in the state; false when the state cannot be made here (a root user reads every
-// file whatever its permissions say).
-bool Prepare(const TempStation& st, const QString& name, FileState state) {
+// Puts the file in the state. The unreadable cases run as an unprivileged user (see
+// tests/shell/CMakeLists.txt): root reads every file whatever its mode says.
+void Prepare(const TempStation& st, const QString& name, FileState state) {
   switch (state) {
     case FileState::Missing:
       QFile::remove(st.path(name));
-      return true;
+      return;
     case FileState::Empty:
       st.writeBytes(name, {});
-      return true;
+      return;
     case FileState::Garbage:
       st.writeBytes(name, Garbage());
-      return true;
+      return;
     case FileState::Unreadable:
-      if (geteuid() == 0) return false;
+      ASSERT_NE(geteuid(), 0u) << "an unreadable file is read by root all the same";
       st.writeBytes(name, Garbage());
-      return QFile::setPermissions(st.path(name), QFileDevice::WriteOwner);
+      ASSERT_TRUE(QFile::setPermissions(st.path(name), QFileDevice::WriteOwner));
+      return;
   }
-  return false;
 }
 
 const FileState kStates[] = {FileState::Missing, FileState::Empty, FileState::Garbage,
                              FileState::Unreadable};
-
-#define SKIP_WHEN_UNMADE(made, state)                                                         \
-  if (!(made)) {                                                                              \
-    GTEST_SKIP() << "running as root: a file cannot be made unreadable (" << StateName(state) \
-                 << ")";                                                                      \
-  }
 
 class StationFiles : public ::testing::TestWithParam<FileState> {
  protected:
@@ -87,8 +82,8 @@ class StationFiles : public ::testing::TestWithParam<FileState> {
 
 TEST_P(StationFiles, PicturesThatCannotBeShownAreReported) {
   const FileState state = GetParam();
-  SKIP_WHEN_UNMADE(Prepare(st, u"splash.jpg"_qs, state), state);
-  SKIP_WHEN_UNMADE(Prepare(st, u"kelmar-title.jpg"_qs, state), state);
+  ASSERT_NO_FATAL_FAILURE(Prepare(st, u"splash.jpg"_qs, state));
+  ASSERT_NO_FATAL_FAILURE(Prepare(st, u"kelmar-title.jpg"_qs, state));
   {
     TSplashfrm splash(st.root(), boxes);
     splash.show();
@@ -107,7 +102,7 @@ TEST_P(StationFiles, PicturesThatCannotBeShownAreReported) {
 
 TEST_P(StationFiles, ManualThatCannotBeReadIsReportedAndAnyTextIsShown) {
   const FileState state = GetParam();
-  SKIP_WHEN_UNMADE(Prepare(st, u"readme.txt"_qs, state), state);
+  ASSERT_NO_FATAL_FAILURE(Prepare(st, u"readme.txt"_qs, state));
   TFlowfrm frm(st.root(), boxes);
   frm.show();
   QTest::qWait(20);
@@ -124,7 +119,7 @@ TEST_P(StationFiles, ManualThatCannotBeReadIsReportedAndAnyTextIsShown) {
 
 TEST_P(StationFiles, SettingsThatCannotBeReadLeaveTheValuesEmpty) {
   const FileState state = GetParam();
-  SKIP_WHEN_UNMADE(Prepare(st, u"config.ini"_qs, state), state);
+  ASSERT_NO_FATAL_FAILURE(Prepare(st, u"config.ini"_qs, state));
   TPasschkfrm login(st.root(), boxes);
   login.SetShortDateFormat(u"yyyy-MM-dd"_qs);
   login.show();
@@ -149,8 +144,8 @@ TEST_P(StationFiles, SettingsThatCannotBeReadLeaveTheValuesEmpty) {
 
 TEST_P(StationFiles, DatabaseThatCannotBeOpenedIsReported) {
   const FileState state = GetParam();
-  const QString name = QFileInfo(st.root().defaultDatabaseFile()).fileName();
-  SKIP_WHEN_UNMADE(Prepare(st, name, state), state);
+  const QString name = QDir(st.path()).relativeFilePath(st.root().defaultDatabaseFile());
+  ASSERT_NO_FATAL_FAILURE(Prepare(st, name, state));
   {
     THolyFrm holidays(st.root(), boxes);
     holidays.show();

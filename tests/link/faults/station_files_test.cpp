@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -35,8 +36,28 @@ struct BrokenFile {
   QString text;  // the start of its text; empty for the box that names the file
 };
 
-void PrintTo(const BrokenFile& c, std::ostream* os) {
-  *os << c.file << ' ' << static_cast<int>(c.state);
+const char* StateName(FileState s) {
+  switch (s) {
+    case FileState::Missing:
+      return "missing";
+    case FileState::Empty:
+      return "empty";
+    case FileState::Garbage:
+      return "garbage";
+    case FileState::Unreadable:
+      return "unreadable";
+  }
+  return "";
+}
+
+void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.file << ' ' << StateName(c.state); }
+
+// "config_ini_unreadable": the unprivileged run picks its cases by this name.
+std::string CaseName(const ::testing::TestParamInfo<BrokenFile>& info) {
+  std::string name = std::string(info.param.file) + '_' + StateName(info.param.state);
+  for (char& ch : name)
+    if (ch == '.') ch = '_';
+  return name;
 }
 
 class LinkStationFiles : public ::testing::TestWithParam<BrokenFile> {
@@ -54,27 +75,30 @@ class LinkStationFiles : public ::testing::TestWithParam<BrokenFile> {
       if (qobject_cast<vanlink::TMsgBoxFrm*>(w)) delete w;
   }
 
-  // False when the state cannot be made here (a root user reads every file).
-  bool Break(const BrokenFile& c) {
-    const QString name = QString::fromLatin1(c.file) == u"db"_qs
-                             ? station.root().defaultDatabaseFile().mid(station.path().size() + 1)
-                             : QString::fromLatin1(c.file);
+  // The unreadable cases run as an unprivileged user (see CMakeLists.txt beside): root reads
+  // every file whatever its mode says.
+  void Break(const BrokenFile& c) {
+    const QString name =
+        QString::fromLatin1(c.file) == u"db"_qs
+            ? QDir(station.path()).relativeFilePath(station.root().defaultDatabaseFile())
+            : QString::fromLatin1(c.file);
     switch (c.state) {
       case FileState::Missing:
-        return QFile::remove(station.path(name));
+        ASSERT_TRUE(QFile::remove(station.path(name)));
+        return;
       case FileState::Empty:
         station.writeBytes(name, {});
-        return true;
+        return;
       case FileState::Garbage:
         QFile::remove(station.path(name) + u"-wal"_qs);
         QFile::remove(station.path(name) + u"-shm"_qs);
         station.writeBytes(name, Garbage());
-        return true;
+        return;
       case FileState::Unreadable:
-        if (geteuid() == 0) return false;
-        return QFile::setPermissions(station.path(name), QFileDevice::WriteOwner);
+        ASSERT_NE(geteuid(), 0u) << "an unreadable file is read by root all the same";
+        ASSERT_TRUE(QFile::setPermissions(station.path(name), QFileDevice::WriteOwner));
+        return;
     }
-    return false;
   }
 
   TempStation station;
@@ -84,7 +108,7 @@ class LinkStationFiles : public ::testing::TestWithParam<BrokenFile> {
 
 TEST_P(LinkStationFiles, FirstShowGivesTheSystemsMessage) {
   const BrokenFile& c = GetParam();
-  if (!Break(c)) GTEST_SKIP() << "running as root: a file cannot be made unreadable";
+  ASSERT_NO_FATAL_FAILURE(Break(c));
   {
     vanlink::TMainFrm frm(station.root(), boxes, clock);
     frm.show();
@@ -116,6 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenFile{"com_cfg.ini", FileState::Unreadable, Kind::Warning, kNamed},
                       BrokenFile{"db", FileState::Missing, Kind::Error, kDatabase},
                       BrokenFile{"db", FileState::Garbage, Kind::Error, kDatabase},
-                      BrokenFile{"db", FileState::Unreadable, Kind::Error, kDatabase}));
+                      BrokenFile{"db", FileState::Unreadable, Kind::Error, kDatabase}),
+    CaseName);
 
 }  // namespace

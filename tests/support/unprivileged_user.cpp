@@ -1,0 +1,28 @@
+#include "unprivileged_user.h"
+
+#include <unistd.h>
+#include <QProcess>
+
+UserRun RunAsUser(const QString& user, const QStringList& memberOf, const QString& program,
+                  const QStringList& arguments, int timeoutMs) {
+  QStringList args;
+  if (!user.isEmpty()) args << QStringLiteral("--user") << user;
+  for (const QString& group : memberOf) args << QStringLiteral("--member-of") << group;
+  args << QStringLiteral("--") << program << arguments;
+
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QStringLiteral(STATION_SOURCE_DIR "/tests/support/run-as-user"), args);
+  UserRun run;
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished();
+    run.output = process.readAll();
+    return run;
+  }
+  run.output = process.readAll();
+  if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
+  return run;
+}
+
+bool CanRunAsOtherUsers() { return geteuid() == 0; }
