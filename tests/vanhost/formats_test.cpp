@@ -252,12 +252,13 @@ TEST(StationRegistry, AcceptsTheSeededPasswordAndStoresChangesHashed) {
   EXPECT_FALSE(registry.passwordMatches("ST01", "LONGPASSWX"));
 
   QString error;
-  ASSERT_TRUE(registry.setPassword("ST01", "abc", &error)) << error.toStdString();
-  EXPECT_TRUE(registry.passwordMatches("ST01", "abc       "));
+  // Not made of hex digits, so the salt and key written as hex never spell it by chance.
+  ASSERT_TRUE(registry.setPassword("ST01", "zebra", &error)) << error.toStdString();
+  EXPECT_TRUE(registry.passwordMatches("ST01", "zebra     "));
   EXPECT_FALSE(registry.passwordMatches("ST01", "LONGPASSWO"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray stored = file.readAll();
-  EXPECT_FALSE(stored.contains("abc")) << stored.constData();
+  EXPECT_FALSE(stored.contains("zebra")) << stored.constData();
   EXPECT_TRUE(stored.contains("pbkdf2-sha256$"));
 }
 
