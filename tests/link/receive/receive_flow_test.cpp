@@ -283,10 +283,19 @@ TEST_F(ReceiveFlowRealTimers, ThreeFilesAreFetchedInTurnAndBooked) {
 
   ASSERT_TRUE(receiveFiles());
   EXPECT_TRUE(t.ui.noticeTexts().contains(u"수신 작업이 완료되었습니다."_qs));
-  EXPECT_EQ(ReceiveTraffic(t),
-            (QStringList{u"list"_qs, u"list-ack"_qs, u"request"_qs, u"ack"_qs, u"request"_qs,
-                         u"answer"_qs, u"ack"_qs, u"request"_qs, u"answer"_qs, u"ack"_qs, u"ack"_qs,
-                         u"total"_qs, u"answer"_qs}));
+  // The last file's answer waits 300 ms more in send_frame than the total end on NextTimer: the
+  // total leaves first when the host's reply that starts it comes within those 300 ms, which a
+  // loaded machine does not promise, so either order is right.
+  QStringList traffic = ReceiveTraffic(t);
+  ASSERT_EQ(traffic.size(), 13) << traffic.join(u' ').toStdString();
+  const QStringList last_two = traffic.mid(11);
+  traffic.resize(11);
+  EXPECT_EQ(traffic, (QStringList{u"list"_qs, u"list-ack"_qs, u"request"_qs, u"ack"_qs,
+                                  u"request"_qs, u"answer"_qs, u"ack"_qs, u"request"_qs,
+                                  u"answer"_qs, u"ack"_qs, u"ack"_qs}));
+  EXPECT_TRUE(last_two == (QStringList{u"total"_qs, u"answer"_qs}) ||
+              last_two == (QStringList{u"answer"_qs, u"total"_qs}))
+      << last_two.join(u' ').toStdString();
   for (const QString& line : t.transcript())
     EXPECT_FALSE(line.startsWith(u"FAULT"_qs)) << line.toStdString();
   const QStringList requests = HostMessages(t, u"C2S"_qs, u"0700100"_qs);
