@@ -603,8 +603,12 @@ TEST_F(ReceiveFlowFast, QuickSecondClicksAreRefusedAndTheListAckLeavesFirst) {
   EXPECT_EQ(t.ui.noticeTexts(),
             QStringList{u"데이타 수신중입니다. 수신이 끝난 후 다시 하시기 바랍니다."_qs});
   ASSERT_TRUE(hostSawClose());
-  EXPECT_EQ(ReceiveTraffic(t), (QStringList{u"list"_qs, u"list-ack"_qs, u"request"_qs, u"ack"_qs,
-                                            u"total"_qs, u"answer"_qs}))
+  // The answer and the total end leave in either order, as in ThreeFilesAreFetchedInTurnAndBooked.
+  const QStringList traffic = ReceiveTraffic(t);
+  EXPECT_TRUE(traffic == (QStringList{u"list"_qs, u"list-ack"_qs, u"request"_qs, u"ack"_qs,
+                                      u"total"_qs, u"answer"_qs}) ||
+              traffic == (QStringList{u"list"_qs, u"list-ack"_qs, u"request"_qs, u"ack"_qs,
+                                      u"answer"_qs, u"total"_qs}))
       << t.transcript().join(u'\n').toStdString();
   EXPECT_TRUE(t.transcript().filter(u"FAULT"_qs).isEmpty())
       << t.transcript().join(u'\n').toStdString();
