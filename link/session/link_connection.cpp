@@ -27,7 +27,7 @@ bool LinkSession::SocketOpen() const {
 }
 
 void LinkSession::ArmWaitTimer() {
-  WaitTimer.setInterval(timing_.interval(kWaitTimerMs));
+  WaitTimer.setInterval(timing_.replyTimeout(kWaitTimerMs));
   WaitTimer.start();
 }
 

@@ -37,7 +37,7 @@ LinkSession::LinkSession(station::StationRoot root, LinkUi& ui, station::Message
       timing_(timing),
       cipher_(root_.programFile(QString::fromLatin1(kCipherLibraryFile))) {
   ConnectTimer.setInterval(timing_.interval(kConnectTimerMs));
-  WaitTimer.setInterval(timing_.interval(kWaitTimerMs));
+  WaitTimer.setInterval(timing_.replyTimeout(kWaitTimerMs));
   SendTimer.setInterval(timing_.interval(kSendTimerMs));
   NextTimer.setInterval(timing_.interval(kNextTimerMs));
   connect(&ConnectTimer, &QTimer::timeout, this, &LinkSession::ConnectTimerTimer);

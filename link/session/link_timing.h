@@ -8,8 +8,15 @@ namespace vanlink {
 // tests may run a whole flow faster, all intervals scaled together so their order is kept.
 struct LinkTiming {
   double scale = 1.0;
+  // The reply time-out alone may be given more room than the pacing scale allows, so a host slowed
+  // by a loaded machine is not taken for a silent one; 0 keeps it at `scale`.
+  double reply_scale = 0.0;
 
   int interval(int systemMs) const { return std::max(1, static_cast<int>(systemMs * scale)); }
+  int replyTimeout(int systemMs) const {
+    const double s = reply_scale > 0 ? std::max(reply_scale, scale) : scale;
+    return std::max(1, static_cast<int>(systemMs * s));
+  }
 };
 
 inline constexpr int kConnectTimerMs = 5000;

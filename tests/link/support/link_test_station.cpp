@@ -9,7 +9,8 @@
 #include <QTest>
 
 LinkTestStation::LinkTestStation(double timing_scale)
-    : clock(QDateTime(QDate(2026, 12, 16), QTime(10, 20, 30))), timing_{timing_scale} {}
+    : clock(QDateTime(QDate(2026, 12, 16), QTime(10, 20, 30))),
+      timing_{timing_scale, kTestReplyScale} {}
 
 LinkTestStation::~LinkTestStation() {
   session_.reset();

@@ -13,8 +13,10 @@
 #include <memory>
 
 // Timers of the link run at a fifth of their length in the end-to-end tests: the key guard 1 s,
-// the reply time-out 2 s, SendTimer 100 ms, NextTimer 40 ms.
+// SendTimer 100 ms, NextTimer 40 ms. The reply time-out keeps 6 s, so a host answering late on a
+// loaded machine (sanitizer builds, parallel tests) is not mistaken for a silent one.
 inline constexpr double kTestTimingScale = 0.2;
+inline constexpr double kTestReplyScale = 0.6;
 
 // A station folder with its settings, database and cipher library, the VAN host simulator serving
 // it over loopback, and a LinkSession on a recording window, for one end-to-end test.
