@@ -37,9 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (frame_received != 0) std::abort();  // the frame is dropped whole
         break;
       }
-      if (frame_length < 0 || static_cast<std::size_t>(frame_length) > vanlink::kMessageBufferSize)
-        std::abort();
       if (step.result == GatherResult::Complete) {
+        // The declared length of a dropped frame stays behind for its log line; only a complete
+        // frame's length must fit the payload buffer.
+        if (frame_length < 0 ||
+            static_cast<std::size_t>(frame_length) > vanlink::kMessageBufferSize)
+          std::abort();
         vanlink::ExtractPayload(recv_frame, frame_length, payload);
         frame_received = 0;
       }
