@@ -104,6 +104,13 @@ QByteArray lineEndOf(const QByteArray& content) {
   return QByteArrayLiteral("\r\n");
 }
 
+// What the last line needs before a line is added after it: the file's line end when it has none,
+// the LF that completes a lone CR, which reading takes for its line end at the end of the file.
+QByteArray missingLastLineEnd(const QByteArray& content, const QByteArray& eol) {
+  if (content.isEmpty() || content.endsWith('\n')) return QByteArray();
+  return content.endsWith('\r') ? QByteArrayLiteral("\n") : eol;
+}
+
 }  // namespace
 
 IniRead IniFile::read(const QString& path) {
@@ -172,13 +179,11 @@ void IniFile::setValue(QByteArrayView section, QByteArrayView key, QByteArrayVie
 
   if (insertAt) {
     QByteArray insertion = newLine + eol;
-    // A section whose last line has no line end gets one before the new key.
-    if (*insertAt == content_.size() && !content_.isEmpty() && !content_.endsWith('\n'))
-      insertion.prepend(eol);
+    if (*insertAt == content_.size()) insertion.prepend(missingLastLineEnd(content_, eol));
     content_.insert(*insertAt, insertion);
     return;
   }
-  if (!content_.isEmpty() && !content_.endsWith('\n')) content_.append(eol);
+  content_.append(missingLastLineEnd(content_, eol));
   content_.append('[' + section.toByteArray() + ']' + eol + newLine + eol);
 }
 

@@ -80,6 +80,31 @@ TEST(IniFile, AddsMissingKeysAndSections) {
   EXPECT_EQ(empty.content(), QByteArray("[S]\r\nk=v\r\n"));
 }
 
+TEST(IniFile, AddedLinesKeepTheLineEndsOfTheFile) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* section;  // k=v is written there
+    const char* after;
+  };
+  const Case cases[] = {
+      {"LF file", "[S]\nx=1\n", "S", "[S]\nx=1\nk=v\n"},
+      {"LF file, last line unended", "[S]\nx=1", "S", "[S]\nx=1\nk=v\n"},
+      // A lone CR ends the last line: it keeps ending it, completed by an LF.
+      {"lone CR, key added", "[S]\r\nx=1\r", "S", "[S]\r\nx=1\r\nk=v\r\n"},
+      {"lone CR, section added", "[S]\r\nx=1\r", "T", "[S]\r\nx=1\r\n[T]\r\nk=v\r\n"},
+      {"lone CR, LF file", "[S]\nx=1\r", "S", "[S]\nx=1\r\nk=v\n"},
+      {"lone CR, key rewritten", "[S]\r\nx=1\r\nk=old\r", "S", "[S]\r\nx=1\r\nk=v\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniFile ini{QByteArray(c.before)};
+    ini.setValue(c.section, "k", "v");
+    EXPECT_EQ(ini.content(), QByteArray(c.after));
+    EXPECT_EQ(ini.value("S", "x"), QByteArray("1"));
+  }
+}
+
 TEST(IniFile, MissingFileGivesDefaultAndSaveReplacesAtomically) {
   TempStation st;
   EXPECT_FALSE(IniFile::load(st.path(QStringLiteral("none.ini"))).has_value());
