@@ -2,30 +2,50 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <memory>
 
 namespace station::cp949 {
 namespace {
 
-struct IconvCloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-using IconvHandle = std::unique_ptr<void, IconvCloser>;
+// Opening a converter costs far more than most conversions (a status line, a log field): each
+// thread keeps one per direction, put back to its initial state before every use.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (usable()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
 
-IconvHandle openConverter(const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return IconvHandle();
-  return IconvHandle(cd);
+  bool usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t reset() {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    return cd_;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& fromCp949() {
+  thread_local Converter converter("UTF-8", "CP949");
+  return converter;
+}
+
+Converter& toCp949() {
+  thread_local Converter converter("CP949", "UTF-8");
+  return converter;
 }
 
 // Runs one conversion over the whole input. On a byte sequence the converter cannot take, it
 // writes `replacement` and steps over `skip` input bytes.
-QByteArray convert(const char* to, const char* from, QByteArrayView input,
-                   QByteArrayView replacement, size_t skip) {
-  IconvHandle cd = openConverter(to, from);
+QByteArray convert(Converter& converter, QByteArrayView input, QByteArrayView replacement,
+                   size_t skip) {
   QByteArray out;
-  if (!cd) return out;
+  if (!converter.usable()) return out;
+  const iconv_t cd = converter.reset();
   out.reserve(input.size() * 2 + 8);
   char* in = const_cast<char*>(input.data());
   size_t inLeft = static_cast<size_t>(input.size());
@@ -33,7 +53,7 @@ QByteArray convert(const char* to, const char* from, QByteArrayView input,
   while (inLeft > 0) {
     char* outPtr = buffer;
     size_t outLeft = sizeof buffer;
-    const size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
+    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
     if (rc != static_cast<size_t>(-1)) continue;
     if (errno == E2BIG) continue;
@@ -42,7 +62,7 @@ QByteArray convert(const char* to, const char* from, QByteArrayView input,
     const size_t step = std::min(skip, inLeft);
     in += step;
     inLeft -= step;
-    iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   return out;
 }
@@ -51,19 +71,20 @@ QByteArray convert(const char* to, const char* from, QByteArrayView input,
 
 QString decode(QByteArrayView bytes) {
   static const QByteArray replacement = QString(QChar::ReplacementCharacter).toUtf8();
-  return QString::fromUtf8(convert("UTF-8", "CP949", bytes, replacement, 1));
+  return QString::fromUtf8(convert(fromCp949(), bytes, replacement, 1));
 }
 
 bool isValid(QByteArrayView bytes) {
-  IconvHandle cd = openConverter("UTF-8", "CP949");
-  if (!cd) return false;
+  Converter& converter = fromCp949();
+  if (!converter.usable()) return false;
+  const iconv_t cd = converter.reset();
   char* in = const_cast<char*>(bytes.data());
   size_t inLeft = static_cast<size_t>(bytes.size());
   char buffer[1024];
   while (inLeft > 0) {
     char* outPtr = buffer;
     size_t outLeft = sizeof buffer;
-    const size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
+    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     if (rc == static_cast<size_t>(-1) && errno != E2BIG) return false;
   }
   return true;
@@ -73,15 +94,16 @@ QByteArray encode(QStringView text) {
   const QByteArray utf8 = text.toUtf8();
   // On a character CP949 lacks, step over the whole UTF-8 sequence of that character.
   QByteArray out;
-  IconvHandle cd = openConverter("CP949", "UTF-8");
-  if (!cd) return out;
+  Converter& converter = toCp949();
+  if (!converter.usable()) return out;
+  const iconv_t cd = converter.reset();
   char* in = const_cast<char*>(utf8.data());
   size_t inLeft = static_cast<size_t>(utf8.size());
   char buffer[1024];
   while (inLeft > 0) {
     char* outPtr = buffer;
     size_t outLeft = sizeof buffer;
-    const size_t rc = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
+    const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     out.append(buffer, static_cast<qsizetype>(outPtr - buffer));
     if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
     out.append('?');
@@ -96,12 +118,15 @@ QByteArray encode(QStringView text) {
     step = std::min(step, inLeft);
     in += step;
     inLeft -= step;
-    iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   return out;
 }
 
 QString truncateToBytes(QStringView text, qsizetype maxBytes) {
+  // CP949 has no shift state, so a text takes the sum of its characters' widths: most texts fit
+  // whole and need one conversion, not one per character.
+  if (encode(text).size() <= maxBytes) return text.toString();
   qsizetype used = 0;
   qsizetype end = 0;
   while (end < text.size()) {
