@@ -1,5 +1,7 @@
 #include "recording_link_ui.h"
 
+#include <algorithm>
+
 using vanlink::LinkGrid;
 
 namespace {
@@ -19,27 +21,24 @@ RecordingLinkUi::RecordingLinkUi()
 }
 
 QString RecordingLinkUi::cellText(LinkGrid grid, int column, int row) const {
-  return grids.value(grid).value(row).value(column);
+  return grids[static_cast<std::size_t>(grid)].value(row).value(column);
 }
 
 void RecordingLinkUi::setCellText(LinkGrid grid, int column, int row, const QString& text) {
-  QList<QStringList>& rows = grids[grid];
+  QList<QStringList>& rows = grids[static_cast<std::size_t>(grid)];
   if (row < 0 || row >= rows.size() || column < 0 || column >= columnsOf(grid)) return;
+  // Rows share their storage until one is written (a cleared grid is mostly empty rows).
+  const QString& cell = std::as_const(rows)[row][column];
+  if (cell == text && cell.isNull() == text.isNull()) return;
   rows[row][column] = text;
 }
 
 int RecordingLinkUi::rowCount(LinkGrid grid) const {
-  return static_cast<int>(grids.value(grid).size());
+  return static_cast<int>(grids[static_cast<std::size_t>(grid)].size());
 }
 
 void RecordingLinkUi::setRowCount(LinkGrid grid, int rows) {
-  QList<QStringList>& cells = grids[grid];
-  while (cells.size() > rows) cells.removeLast();
-  while (cells.size() < rows) {
-    QStringList row;
-    for (int i = 0; i < columnsOf(grid); ++i) row << QString();
-    cells.append(row);
-  }
+  grids[static_cast<std::size_t>(grid)].resize(std::max(rows, 0), QStringList(columnsOf(grid)));
 }
 
 QStringList RecordingLinkUi::noticeTexts() const {

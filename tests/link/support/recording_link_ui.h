@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <array>
 
 // The link window in memory: records every notice, status line and memo line and keeps the
 // controls' state (buttons, edits, dates, list kind, both grids) so tests can read and set it.
@@ -74,8 +75,9 @@ class RecordingLinkUi final : public vanlink::LinkUi {
   int list_kind_index = 0;
   QMap<vanlink::PasswordEdit, QString> edits;
   int edit1_focus_count = 0;
-  // Cells by grid, row and column; every row holds all columns of its grid.
-  QMap<vanlink::LinkGrid, QList<QStringList>> grids;
+  // Cells by grid (in the order of LinkGrid), row and column; every row holds all columns of its
+  // grid.
+  std::array<QList<QStringList>, 2> grids;
   vanlink::LinkGrid shown_grid = vanlink::LinkGrid::StringGrid1;
   QString grid_caption;
   int close_requests = 0;
