@@ -20,5 +20,16 @@ station_add_fuzz_target(NAME fuzz_frame_gatherer SOURCES fuzz_frame_gatherer.cpp
 station_add_fuzz_target(NAME fuzz_send_file SOURCES fuzz_send_file.cpp LIBS link CORPUS send_file)
 station_add_fuzz_target(NAME fuzz_result_import SOURCES fuzz_result_import.cpp
                         LIBS link_fuzz_support CORPUS result_import)
-station_add_fuzz_target(NAME fuzz_link_messages SOURCES fuzz_link_messages.cpp
-                        LIBS link_fuzz_support ${CMAKE_DL_LIBS} CORPUS link_messages)
+# The messages target's station gets a stand-in cipher library that hands texts through.
+add_library(fuzz_plain_cipher MODULE plain_cipher.cpp)
+target_include_directories(fuzz_plain_cipher PRIVATE ${PROJECT_SOURCE_DIR}/cipher)
+target_link_libraries(fuzz_plain_cipher PRIVATE station_common)
+set_target_properties(fuzz_plain_cipher PROPERTIES AUTOMOC OFF CXX_VISIBILITY_PRESET hidden
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+find_package(SQLite3 REQUIRED)
+station_add_fuzz_target(NAME fuzz_link_messages SOURCES fuzz_link_messages.cpp station_files.cpp
+                        LIBS link_fuzz_support SQLite::SQLite3 ${CMAKE_DL_LIBS}
+                        CORPUS link_messages)
+target_compile_definitions(fuzz_link_messages PRIVATE
+  FUZZ_PLAIN_CIPHER="$<TARGET_FILE:fuzz_plain_cipher>")
+add_dependencies(fuzz_link_messages fuzz_plain_cipher)
