@@ -1,103 +1,17 @@
 #include "entry_store.h"
 
-#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QMutex>
+#include <QFileInfo>
 #include <QSaveFile>
-#include <algorithm>
 
+#include "entry_index.h"
 #include "ini_file.h"
 
 namespace vanhost {
 namespace {
 
 constexpr QByteArrayView kSection = "entry";
-
-QByteArray Value(const station::IniFile& ini, QByteArrayView key) {
-  return ini.value(kSection, key).value_or(QByteArray());
-}
-
-int IntValue(const station::IniFile& ini, QByteArrayView key, int fallback) {
-  bool ok = false;
-  const int value = Value(ini, key).toInt(&ok);
-  return ok ? value : fallback;
-}
-
-std::optional<ListEntry> ReadEntry(const QString& path, const QString& id) {
-  const std::optional<station::IniFile> ini = station::IniFile::load(path);
-  if (!ini) return std::nullopt;
-  ListEntry e;
-  e.id = id;
-  e.station = Value(*ini, "station");
-  e.role = Value(*ini, "role");
-  e.pinnedKind = Value(*ini, "kind").left(1);
-  e.sender = Value(*ini, "sender");
-  e.business = Value(*ini, "business");
-  e.date = Value(*ini, "date");
-  e.time = Value(*ini, "time");
-  e.doneTime = Value(*ini, "done");
-  e.serial = Value(*ini, "serial");
-  e.fetched = IntValue(*ini, "fetched", 0);
-  e.file = QString::fromUtf8(Value(*ini, "file"));
-  e.recordLength = IntValue(*ini, "record_length", 0);
-  e.recordCount = IntValue(*ini, "records", -1);
-  if (e.role.isEmpty()) e.role = QByteArrayLiteral("result");
-  return e;
-}
-
-// A file's identity and last change, so an entry file replaced or rewritten by anyone is read
-// again.
-struct FileStamp {
-  ino_t inode = 0;
-  off_t size = 0;
-  qint64 modifiedNs = 0;
-  qint64 changedNs = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-std::optional<FileStamp> StampOf(const QString& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-  return FileStamp{st.st_ino, st.st_size,
-                   qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
-                   qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
-}
-
-// Every request of every connection looks through the whole store; parsing each entry file
-// every time made the host slower with every file a chain of stations sent. Entries are parsed
-// once per change of their file, shared by all connections of the process.
-class EntryCache {
- public:
-  std::optional<ListEntry> read(const QString& path, const QString& id) {
-    const std::optional<FileStamp> stamp = StampOf(path);
-    if (!stamp) return std::nullopt;
-    QMutexLocker lock(&mutex_);
-    const auto known = entries_.constFind(path);
-    if (known != entries_.cend() && known->stamp == *stamp) return known->entry;
-    std::optional<ListEntry> entry = ReadEntry(path, id);
-    entries_.insert(path, {*stamp, entry});
-    return entry;
-  }
-  void forget(const QString& path) {
-    QMutexLocker lock(&mutex_);
-    entries_.remove(path);
-  }
-
- private:
-  struct Cached {
-    FileStamp stamp;
-    std::optional<ListEntry> entry;
-  };
-  QMutex mutex_;
-  QHash<QString, Cached> entries_;
-};
-
-EntryCache& Entries() {
-  static EntryCache cache;
-  return cache;
-}
 
 bool WriteFile(const QString& path, const QByteArray& content, QString* error) {
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -131,16 +45,7 @@ QString EntryStore::path(const QString& relative) const {
 }
 
 QList<ListEntry> EntryStore::entries() const {
-  QList<ListEntry> out;
-  const QDir dir(path(QStringLiteral("entries")));
-  for (const QString& name : dir.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name)) {
-    if (auto e = Entries().read(dir.filePath(name), QFileInfo(name).completeBaseName())) out += *e;
-  }
-  std::stable_sort(out.begin(), out.end(), [](const ListEntry& a, const ListEntry& b) {
-    return std::tie(a.date, a.time, a.serial, a.sender) <
-           std::tie(b.date, b.time, b.serial, b.sender);
-  });
-  return out;
+  return EntryIndex::Of(path(QStringLiteral("entries"))).entries();
 }
 
 std::optional<ListEntry> EntryStore::findResult(const QByteArray& station, const QByteArray& sender,
@@ -188,7 +93,7 @@ bool EntryStore::countFetch(const ListEntry& entry, QString* error) const {
   station::IniFile ini = station::IniFile::load(file).value_or(station::IniFile());
   ini.setValue(kSection, "fetched", QByteArray::number(entry.fetched + 1));
   const bool saved = ini.save(file, error);
-  Entries().forget(file);
+  EntryIndex::Of(path(QStringLiteral("entries"))).forget(QFileInfo(file).fileName());
   return saved;
 }
 
@@ -211,7 +116,7 @@ bool EntryStore::addEntry(const ListEntry& entry, const QList<QByteArray>& recor
   QDir().mkpath(path(QStringLiteral("entries")));
   const QString file = path(QStringLiteral("entries/%1.ini").arg(entry.id));
   const bool saved = ini.save(file, error);
-  Entries().forget(file);
+  EntryIndex::Of(path(QStringLiteral("entries"))).forget(QFileInfo(file).fileName());
   return saved;
 }
 

@@ -75,19 +75,28 @@ struct Bench {
     return true;
   }
 
-  // Starts `vanlink --send` in the folders at once; returns each one's wall time in ms.
+  // Runs `vanlink --send` in the folders at once; returns each one's wall time in ms. Every
+  // station is first started as a shell that waits for a line on its input, so the runs begin
+  // together when the lines are written, not one after another as fast as this process can start
+  // them (starting 200 programs in turn took this process 10 s under the load of the first).
+  // CHAIN_LOGS=<folder> keeps each station's progress lines as <folder>/<n>.txt.
   std::vector<qint64> SendAtOnce(int first, int count, int* failures) {
     std::vector<std::unique_ptr<QProcess>> runs;
     std::vector<qint64> ms(std::size_t(count), -1);
-    QElapsedTimer clock;
-    clock.start();
+    const QString logs = qEnvironmentVariable("CHAIN_LOGS");
     for (int i = 0; i < count; ++i) {
       auto p = std::make_unique<QProcess>();
       p->setProcessChannelMode(QProcess::ForwardedOutputChannel);
-      p->setStandardErrorFile(QProcess::nullDevice());
-      p->start(folders[std::size_t(first + i)]->path(u"vanlink"_qs), {u"--send"_qs});
+      p->setStandardErrorFile(logs.isEmpty() ? QProcess::nullDevice()
+                                             : u"%1/%2.txt"_qs.arg(logs).arg(first + i));
+      p->start(u"/bin/sh"_qs, {u"-c"_qs, u"read go && exec \"$0\" --send"_qs,
+                               folders[std::size_t(first + i)]->path(u"vanlink"_qs)});
       runs.push_back(std::move(p));
     }
+    for (auto& p : runs) p->waitForStarted();
+    QElapsedTimer clock;
+    clock.start();
+    for (auto& p : runs) p->write("go\n");
     *failures = 0;
     for (int done = 0; done < count;) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
