@@ -132,6 +132,9 @@ void LinkSession::PasswordChangeReply(const MessageBuffer& plain, int decrypt_re
 // The VAN host already holds the new password; when config.ini cannot take it, the clerk is told
 // and the old one stays in use here.
 void LinkSession::SaveNewPassword() {
+  // Only a change under way has a password to save: a second acceptance (awaited_reply stays 4)
+  // would otherwise store an empty one over the clerk's.
+  if (sent_password_.isEmpty()) return;
   QString error;
   const bool saved = station::SaveVanPassword(root_, sent_password_, &error);
   if (saved) van_password = sent_password_;

@@ -1,12 +1,15 @@
+#include "cipher_fixture.h"
 #include "cp949.h"
 #include "ini_file.h"
 #include "link_test_station.h"
 #include "opening_messages.h"
+#include "van_host_cipher.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTest>
 #include <algorithm>
+#include <cstring>
 
 using vanlink::LinkButton;
 using vanlink::PasswordEdit;
@@ -151,6 +154,44 @@ TEST(PasswordChange, AcceptedChangeIsStoredAndUsedByTheNextOpening) {
 
   // The next opening carries the new password, which the host now holds.
   EXPECT_TRUE(t.openBusinessDay());
+}
+
+// The host answers the change twice: the second acceptance has no password to save, and the
+// new one stays in config.ini and in the session.
+TEST(PasswordChange, SecondAcceptanceSavesNothing) {
+  LinkTestStation t;
+  ASSERT_TRUE(t.startHost()) << t.host_error.toStdString();
+  auto& s = t.makeSession();
+  ASSERT_TRUE(t.connectLink());
+  ASSERT_TRUE(t.openBusinessDay());
+  setEdits(t.ui, u"pass1234"_qs, u"new7"_qs, u"new7"_qs);
+  s.FlatButton8Click();
+  ASSERT_TRUE(LinkTestStation::waitUntil([&] {
+    return t.ui.noticeTexts().contains(QStringLiteral("패스워드가 정상적으로 변경되었습니다."));
+  }));
+
+  // The host's side of this connection, past its replies to the opening and the change.
+  const auto key = vanhost_cipher::HostKey::LoadPem(
+      QFile::encodeName(t.station.path(QString::fromUtf16(kTestHostKeyFile))).toStdString());
+  ASSERT_TRUE(key);
+  const vanlink::WrappedKey& wrapped = Access::wrapped_key(s);
+  const auto secret =
+      key->Unwrap(std::string_view(wrapped.data(), strnlen(wrapped.data(), wrapped.size())));
+  ASSERT_TRUE(secret);
+  vanhost_cipher::HostChannel channel(*secret);
+  vanhost_cipher::PlainMessage accepted{};
+  for (int i = 0; i < 2; ++i) channel.SealForStation(accepted);
+  std::fill_n(accepted.begin(), 41, '0');
+  const vanhost_cipher::SealedMessage sealed = channel.SealForStation(accepted);
+  const QByteArray frame =
+      "D01040" + QByteArray(reinterpret_cast<const char*>(sealed.data()), sealed.size());
+  s.HandleReadBytes(frame.constData(), static_cast<std::size_t>(frame.size()));
+
+  EXPECT_EQ(t.ui.memo_history.last(), QStringLiteral("패스워드 변경요청 응답 OK"));
+  EXPECT_EQ(Access::van_password(s), QByteArray("new7"));
+  const auto ini = station::IniFile::load(t.station.root().configIni());
+  ASSERT_TRUE(ini);
+  EXPECT_EQ(ini->value(station::cp949::encode(u"지점"), "VOREL_PASS"), QByteArray("new7"));
 }
 
 // Ten bytes of CP949 fill a password field: five Hangul syllables, ten letters; a character
