@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -111,6 +112,45 @@ struct Bench {
     }
     return ms;
   }
+
+  // Every file of stations first..first+count-1 stored once at the host under its own station,
+  // and booked as sent in its own station's history; the stations that fall short, named.
+  QStringList NotBookedInOwnStation(int first, int count) const {
+    QHash<QByteArray, int> storedBy;
+    const QDir entries(host_folder.path(u"host/entries"_qs));
+    for (const QFileInfo& f : entries.entryInfoList({u"*.ini"_qs}, QDir::Files)) {
+      QFile file(f.filePath());
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      const QByteArray text = file.readAll();
+      if (!text.contains("role=sent")) continue;
+      const qsizetype at = text.indexOf("station=");
+      if (at >= 0) ++storedBy[text.mid(at + 8, text.indexOf('\r', at) - at - 8)];
+    }
+    const int files = int(DayOfTransfers().size());
+    QStringList short_;
+    for (int i = first; i < first + count; ++i) {
+      const QString connection = u"check-%1"_qs.arg(i);
+      int sent = -1;
+      {
+        QString error;
+        if (auto db =
+                station::OpenStationDatabase(folders[std::size_t(i)]->root(), connection, &error)) {
+          QSqlQuery q(*db);
+          if (q.exec(u"SELECT COUNT(*) FROM (SELECT Status FROM kinhistory WHERE Status = '2' "
+                     u"UNION ALL SELECT Status FROM kouthistory WHERE Status = '2') AS t"_qs) &&
+              q.next())
+            sent = q.value(0).toInt();
+          db->close();
+        }
+      }
+      QSqlDatabase::removeDatabase(connection);
+      const int stored = storedBy.value(Code(i).toLatin1());
+      if (sent != files || stored != files)
+        short_ << u"%1 (booked %2, stored %3 of %4)"_qs.arg(Code(i)).arg(sent).arg(stored).arg(
+            files);
+    }
+    return short_;
+  }
 };
 
 }  // namespace
@@ -162,6 +202,9 @@ int main(int argc, char** argv) {
   const qint64 slowest = all.back();
   out << "all at once: fastest " << all.front() << " ms, median " << all[all.size() / 2]
       << " ms, slowest " << slowest << " ms, failed runs " << failures << Qt::endl;
+  const QStringList short_ = b.NotBookedInOwnStation(0, b.stations + 1);
+  out << "every file stored once and booked in its own station: "
+      << (short_.isEmpty() ? u"yes"_qs : u"NO: "_qs + short_.join(u", "_qs)) << Qt::endl;
   out << "slowest / alone: " << QString::number(double(slowest) / double(alone), 'f', 2)
       << " (goal <= 1.20)" << Qt::endl;
 
@@ -182,5 +225,5 @@ int main(int argc, char** argv) {
       << QString::number(double(after - before) / double(std::max<std::size_t>(1, clients.size())),
                          'f', 1)
       << " kB per connection" << Qt::endl;
-  return failures == 0 ? 0 : 1;
+  return failures == 0 && short_.isEmpty() ? 0 : 1;
 }
