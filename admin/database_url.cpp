@@ -1,5 +1,6 @@
 #include "database_url.h"
 
+#include "chain_views.h"
 #include "database.h"
 
 #include <QUrl>
@@ -39,6 +40,15 @@ std::optional<QByteArray> DatabaseIniFromUrl(const QString& url, QString* error)
 
   const QUrlQuery query(parsed);
   for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+    // A chain's stations share one database, each in a schema of its own.
+    if (key == u"schema") {
+      if (!station::IsStationSchemaName(value))
+        return fail(QStringLiteral("스키마 이름 %1 은 영문 소문자로 시작하는 소문자, 숫자, _ "
+                                   "이름이어야 합니다.")
+                        .arg(value));
+      alias.schema = value;
+      continue;
+    }
     bool known = false;
     for (const char* option : station::kPostgresOptionKeys)
       known = known || key == QLatin1String(option);
@@ -56,6 +66,7 @@ std::optional<QByteArray> DatabaseIniFromUrl(const QString& url, QString* error)
   if (!alias.user.isEmpty()) lines.append({QStringLiteral("user"), alias.user});
   if (!alias.password.isEmpty()) lines.append({QStringLiteral("password"), alias.password});
   lines.append(alias.options);
+  if (!alias.schema.isEmpty()) lines.append({QStringLiteral("schema"), alias.schema});
   QByteArray ini = "[kelmarfb]\r\n";
   for (const auto& [key, value] : lines) {
     if (!fitsOnOneLine(value))

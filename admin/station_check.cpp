@@ -154,7 +154,14 @@ class Checker {
       if (db) {
         open = true;
         QStringList present;
-        for (const QString& table : db->tables()) present << table.section(u'.', -1).toLower();
+        // On a chain's central database the driver lists every schema's tables ("schema.table");
+        // only the station's own count. The driver leaves "public" out of the name.
+        for (const QString& table : db->tables()) {
+          const QString schema =
+              table.contains(u'.') ? table.section(u'.', 0, 0) : QStringLiteral("public");
+          if (alias.schema.isEmpty() || schema == alias.schema)
+            present << table.section(u'.', -1).toLower();
+        }
         for (const QString& table : station::StationSchemaTables())
           if (!present.contains(table)) missing << table;
         db->close();

@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <functional>
+#include <map>
 
 using namespace admintest;
 
@@ -147,6 +148,47 @@ TEST_F(StationInit, PostgresStationOfEitherFirmKindChecksClean) {
   }
 }
 
+// A chain: two stations on one database, each in its own schema, each checked on its own tables.
+TEST_F(StationInit, ChainStationsInSchemasOfOneDatabaseCheckTheirOwnTables) {
+  ASSERT_TRUE(postgresError_.isEmpty()) << postgresError_.toStdString();
+  QString error;
+  ASSERT_TRUE(postgres_->createDatabase(u"chain_init"_qs, &error)) << error.toStdString();
+  std::map<QString, station::StationRoot> roots;
+  for (const QString& schema : {u"st_a"_qs, u"st_b"_qs}) {
+    admin::StationSetup setup = SetupFor(parent.filePath(schema), host.port());
+    setup.databaseUrl =
+        QStringLiteral("postgresql://%1:%2@127.0.0.1:%3/chain_init?sslmode=disable&schema=%4")
+            .arg(postgres_->user(), postgres_->password())
+            .arg(postgres_->port())
+            .arg(schema);
+    QStringList done;
+    ASSERT_TRUE(admin::InitStation(setup, &done, &error)) << error.toStdString();
+    roots.emplace(schema, station::StationRoot(programs.path(), setup.folder));
+    EXPECT_EQ(station::ResolveAlias(roots.at(schema)).schema, schema);
+    const QList<admin::CheckLine> lines =
+        admin::CheckStation(roots.at(schema), CheckOptionsForTests());
+    EXPECT_TRUE(Faults(lines).isEmpty()) << Describe(lines).toStdString();
+  }
+
+  {
+    QSqlDatabase db = postgres_->connect(u"drop"_qs, u"chain_init"_qs, &error);
+    ASSERT_TRUE(db.isOpen()) << error.toStdString();
+    QSqlQuery drop(db);
+    ASSERT_TRUE(drop.exec(u"DROP TABLE st_b.holyday CASCADE"_qs))
+        << drop.lastError().text().toStdString();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(u"drop"_qs);
+  const QList<admin::CheckLine> b =
+      admin::CheckStation(roots.at(u"st_b"_qs), CheckOptionsForTests());
+  EXPECT_EQ(Faults(b), QList<admin::CheckItem>{admin::CheckItem::Tables})
+      << Describe(b).toStdString();
+  EXPECT_TRUE(Describe(b).contains(u"holyday"_qs)) << Describe(b).toStdString();
+  const QList<admin::CheckLine> a =
+      admin::CheckStation(roots.at(u"st_a"_qs), CheckOptionsForTests());
+  EXPECT_TRUE(Faults(a).isEmpty()) << Describe(a).toStdString();
+}
+
 TEST_F(StationInit, ExistingStationIsLeftAloneUnlessToldAndKeepsItsRows) {
   admin::StationSetup setup = SetupFor(parent.filePath(u"st"_qs), host.port());
   QStringList done;
@@ -198,6 +240,7 @@ TEST_F(StationInit, BadValuesAreRefusedBeforeAnythingIsWritten) {
        "sslmode"},
       {"URL unknown option", [](auto& s) { s.databaseUrl = u"postgresql://h/db?options=-c"_qs; },
        "options"},
+      {"URL schema", [](auto& s) { s.databaseUrl = u"postgresql://h/db?schema=St-1"_qs; }, "St-1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
