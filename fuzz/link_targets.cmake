@@ -21,15 +21,15 @@ station_add_fuzz_target(NAME fuzz_send_file SOURCES fuzz_send_file.cpp LIBS link
 station_add_fuzz_target(NAME fuzz_result_import SOURCES fuzz_result_import.cpp
                         LIBS link_fuzz_support CORPUS result_import)
 # The messages target's station gets a stand-in cipher library that hands texts through.
-add_library(fuzz_plain_cipher MODULE plain_cipher.cpp)
-target_include_directories(fuzz_plain_cipher PRIVATE ${PROJECT_SOURCE_DIR}/cipher)
-target_link_libraries(fuzz_plain_cipher PRIVATE station_common)
-set_target_properties(fuzz_plain_cipher PROPERTIES AUTOMOC OFF CXX_VISIBILITY_PRESET hidden
+add_library(link_fuzz_plain_cipher MODULE plain_cipher.cpp)
+target_include_directories(link_fuzz_plain_cipher PRIVATE ${PROJECT_SOURCE_DIR}/cipher)
+target_link_libraries(link_fuzz_plain_cipher PRIVATE station_common)
+set_target_properties(link_fuzz_plain_cipher PROPERTIES AUTOMOC OFF CXX_VISIBILITY_PRESET hidden
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 find_package(SQLite3 REQUIRED)
 station_add_fuzz_target(NAME fuzz_link_messages SOURCES fuzz_link_messages.cpp station_files.cpp
                         LIBS link_fuzz_support SQLite::SQLite3 ${CMAKE_DL_LIBS}
                         CORPUS link_messages)
 target_compile_definitions(fuzz_link_messages PRIVATE
-  FUZZ_PLAIN_CIPHER="$<TARGET_FILE:fuzz_plain_cipher>")
-add_dependencies(fuzz_link_messages fuzz_plain_cipher)
+  FUZZ_PLAIN_CIPHER="$<TARGET_FILE:link_fuzz_plain_cipher>")
+add_dependencies(fuzz_link_messages link_fuzz_plain_cipher)
