@@ -179,6 +179,9 @@ std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
   }
   db.setDatabaseName(alias.database);
   if (!db.open()) return fail(db.lastError().text());
+  // The server's notices ("relation ... already exists, skipping" at every start) would land on
+  // the standard error of every program and unattended run; warnings and errors still come.
+  if (!sqlite) QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
   if (!alias.schema.isEmpty()) {
     QString why;
     if (!UseSchema(db, alias.schema, mode, &why)) {

@@ -81,7 +81,10 @@ std::optional<QSqlQuery> selectWhere(const QSqlDatabase& db, Table table,
                 QStringLiteral(" FROM ") + tableName(table) + whereClause(where);
   if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + checkedColumn(orderBy);
   QSqlQuery query(db);
-  query.setForwardOnly(true);
+  // PostgreSQL's driver streams a forward-only result row by row, and the next statement on the
+  // connection throws the rest away with no error (the send list lost every waiting file after
+  // the first when it looked up a trade name on the way); there the result is read whole.
+  query.setForwardOnly(db.driverName() != u"QPSQL");
   if (!query.prepare(sql)) {
     if (error) *error = query.lastError().text();
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include "receive/result_import.h"
 #include "send/book_sent_file.h"
 #include "send/send_journal.h"
+#include "send/send_list.h"
 #include "tables.h"
 #include "temp_station.h"
 
@@ -127,6 +128,29 @@ TEST_F(PostgresBooking, ResultFileIsImportedWholeOrNotAtAll) {
   receive::ResultImporter importer(db_, station_.root(), receive::ResultLayout::Numbered);
   EXPECT_EQ(importer.ImportFile(path, times).status, receive::ImportOutcome::Status::Booked);
   EXPECT_EQ(Values(u"SELECT Send_recv FROM kelmarin"_qs), (QStringList{u"2"_qs, u"2"_qs}));
+}
+
+// The send list looks up each row's trade name while it reads the history; on PostgreSQL that
+// lookup must not cut the list short.
+TEST_F(PostgresBooking, SendListTakesEveryWaitingFile) {
+  for (const auto& [institution, trade] :
+       {std::pair{u"7000001"_qs, u"70"_qs}, std::pair{u"7000002"_qs, u"71"_qs}}) {
+    ASSERT_TRUE(station::insertByColumn(db_, Table::kinhistory,
+                                        {{u"Gikwan_code"_qs, institution},
+                                         {u"Trade_gubun"_qs, trade},
+                                         {u"Trade_dt"_qs, u"20261201"_qs},
+                                         {u"Req_cnt"_qs, 1},
+                                         {u"Req_amt"_qs, 5},
+                                         {u"Status"_qs, u"1"_qs}})
+                    .ok);
+    station_.writeBytes(u"send/202612/01/"_qs + institution + u".dat"_qs, "11head\r\n");
+  }
+  const SendList list = LoadSendList(db_, station_.root());
+  EXPECT_TRUE(list.error.isEmpty()) << list.error.toStdString();
+  QStringList institutions;
+  for (const SendListRow& row : list.rows) institutions << row.institution_code;
+  institutions.sort();
+  EXPECT_EQ(institutions.join(u' ').toStdString(), "7000000 7000001 7000002");
 }
 
 }  // namespace
