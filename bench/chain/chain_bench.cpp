@@ -1,10 +1,12 @@
 // A chain's evening: N stations send 5 files each at once with `vanlink --send` against one VAN
 // host simulator, each station in its own SQLite file or (--postgres) its own schema of one
 // PostgreSQL server. Prints the wall time of one station alone, the slowest of the N, their ratio
-// (goal <= 1.2: the protocol's pacing floor dominates), and the simulator's memory per open
-// connection.
+// (goal <= 1.2: the protocol's pacing floor dominates), whether every file was stored once at the
+// host and booked in its own station's rows, and the simulator's memory per open connection.
+// Exits 1 when a run failed or a file is missing.
 //
 //   build/bench/chain_bench [--stations 200] [--postgres] [--connections 1000]
+//   CHAIN_LOGS=FOLDER keeps each station's progress lines (standard error) as FOLDER/<n>.txt.
 #include "chain_views.h"
 #include "cipher_fixture.h"
 #include "database.h"
