@@ -82,8 +82,11 @@ class ManyStations : public ::testing::TestWithParam<Engine> {
       }
       s.db = s.folder->createDatabase(u"chain-%1"_qs.arg(i));
       const QString n = QString::number(i).rightJustified(3, u'0');
+      // Two files of one history table: a program reading a table must not lose the rest of
+      // it to a statement it runs on the way (PostgreSQL's driver would).
       s.transfers = {{u"91"_qs, u"1"_qs + n + u"001"_qs, 14 + i},
-                     {u"92"_qs, u"2"_qs + n + u"002"_qs, 3}};
+                     {u"92"_qs, u"2"_qs + n + u"002"_qs, 3},
+                     {u"91"_qs, u"3"_qs + n + u"003"_qs, 2}};
       for (const WaitingTransfer& w : s.transfers) AddWaitingTransfer(*s.folder, s.db, day, w);
       ASSERT_TRUE(
           QFile::copy(QStringLiteral(STATION_BUILD_DIR "/vanlink"), s.folder->path(u"vanlink"_qs)));
@@ -142,11 +145,11 @@ TEST_P(ManyStations, SendThenReceiveAtOnceBookEachStationsOwnFiles) {
   MakeStations(today);
   RunAll({u"--send"_qs});
   for (const ChainStation& s : stations_) {
-    EXPECT_EQ(HostEntries(s.code, "sent").size(), 2) << s.code.toStdString();
+    EXPECT_EQ(HostEntries(s.code, "sent").size(), 3) << s.code.toStdString();
     EXPECT_EQ(SqlRows(s.db,
                       u"SELECT Status FROM kinhistory UNION ALL "
                       u"SELECT Status FROM kouthistory"_qs),
-              (QList<QStringList>{{u"2"_qs}, {u"2"_qs}}))
+              (QList<QStringList>{{u"2"_qs}, {u"2"_qs}, {u"2"_qs}}))
         << s.code.toStdString();
   }
 
@@ -155,16 +158,17 @@ TEST_P(ManyStations, SendThenReceiveAtOnceBookEachStationsOwnFiles) {
     const ChainStation& s = stations_[i];
     SCOPED_TRACE(progress_.value(int(i)).toStdString());
     const QStringList results = HostEntries(s.code, "result");
-    EXPECT_EQ(results.size(), 2) << s.code.toStdString();
+    EXPECT_EQ(results.size(), 3) << s.code.toStdString();
     // Every detail row of the station answered, and only its own institutions in its tables.
     EXPECT_EQ(
         SqlRows(s.db,
                 u"SELECT Gikwan_code, COUNT(*) FROM kelmarin WHERE result_code IN "
                 u"('00', '07') GROUP BY Gikwan_code UNION ALL SELECT Gikwan_code, "
                 u"COUNT(*) FROM kelmarout WHERE result_code IN ('00', '07') GROUP "
-                u"BY Gikwan_code"_qs),
+                u"BY Gikwan_code ORDER BY 1"_qs),
         (QList<QStringList>{{s.transfers[0].institution, QString::number(s.transfers[0].records)},
-                            {s.transfers[1].institution, QString::number(s.transfers[1].records)}}))
+                            {s.transfers[1].institution, QString::number(s.transfers[1].records)},
+                            {s.transfers[2].institution, QString::number(s.transfers[2].records)}}))
         << s.code.toStdString();
     EXPECT_EQ(SqlRows(s.db,
                       u"SELECT COUNT(*) FROM kelmarin WHERE result_code NOT IN ('00', "
@@ -178,8 +182,9 @@ TEST_P(ManyStations, SendThenReceiveAtOnceBookEachStationsOwnFiles) {
   // The head office sees every station's answered rows under its own schema's name.
   QList<QStringList> expected;
   for (const ChainStation& s : stations_)
-    expected << QStringList{s.code.toLower(), s.transfers[0].institution,
-                            QString::number(s.transfers[0].records)};
+    for (const WaitingTransfer& deposit : {s.transfers[0], s.transfers[2]})
+      expected << QStringList{s.code.toLower(), deposit.institution,
+                              QString::number(deposit.records)};
   EXPECT_EQ(SqlRows(stations_[0].db,
                     u"SELECT station, gikwan_code, COUNT(*) FROM chain.kelmarin "
                     u"WHERE result_code IN ('00', '07') GROUP BY station, "
