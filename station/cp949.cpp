@@ -4,14 +4,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 namespace station::cp949 {
 namespace {
 
-// Opening a converter costs far more than most conversions (a status line, a log field): each
-// thread keeps one per direction, put back to its initial state before every use.
+// Opening a converter costs far more than most conversions (a status line, a log field): the
+// process keeps one per direction, taken under its lock and put back to its initial state before
+// every use. Not one per thread: a thread_local object with a destructor keeps a module library
+// that holds this code loaded until its thread ends, and the shell unloads a module after each
+// command.
 class Converter {
  public:
+  struct Use {
+    std::unique_lock<std::mutex> lock;
+    iconv_t cd;
+  };
+
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
   ~Converter() {
     if (usable()) iconv_close(cd_);
@@ -20,22 +29,24 @@ class Converter {
   Converter& operator=(const Converter&) = delete;
 
   bool usable() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t reset() {
+  Use take() {
+    std::unique_lock lock(mutex_);
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    return cd_;
+    return {std::move(lock), cd_};
   }
 
  private:
+  std::mutex mutex_;
   iconv_t cd_;
 };
 
 Converter& fromCp949() {
-  thread_local Converter converter("UTF-8", "CP949");
+  static Converter converter("UTF-8", "CP949");
   return converter;
 }
 
 Converter& toCp949() {
-  thread_local Converter converter("CP949", "UTF-8");
+  static Converter converter("CP949", "UTF-8");
   return converter;
 }
 
@@ -45,7 +56,8 @@ QByteArray convert(Converter& converter, QByteArrayView input, QByteArrayView re
                    size_t skip) {
   QByteArray out;
   if (!converter.usable()) return out;
-  const iconv_t cd = converter.reset();
+  const Converter::Use use = converter.take();
+  const iconv_t cd = use.cd;
   out.reserve(input.size() * 2 + 8);
   char* in = const_cast<char*>(input.data());
   size_t inLeft = static_cast<size_t>(input.size());
@@ -77,7 +89,8 @@ QString decode(QByteArrayView bytes) {
 bool isValid(QByteArrayView bytes) {
   Converter& converter = fromCp949();
   if (!converter.usable()) return false;
-  const iconv_t cd = converter.reset();
+  const Converter::Use use = converter.take();
+  const iconv_t cd = use.cd;
   char* in = const_cast<char*>(bytes.data());
   size_t inLeft = static_cast<size_t>(bytes.size());
   char buffer[1024];
@@ -96,7 +109,8 @@ QByteArray encode(QStringView text) {
   QByteArray out;
   Converter& converter = toCp949();
   if (!converter.usable()) return out;
-  const iconv_t cd = converter.reset();
+  const Converter::Use use = converter.take();
+  const iconv_t cd = use.cd;
   char* in = const_cast<char*>(utf8.data());
   size_t inLeft = static_cast<size_t>(utf8.size());
   char buffer[1024];
