@@ -30,6 +30,19 @@ void setEdits(RecordingLinkUi& ui, const QString& e1, const QString& e2, const Q
   ui.setEditText(PasswordEdit::Edit3, e3);
 }
 
+bool waitForAcceptedChange(const LinkTestStation& t) {
+  return LinkTestStation::waitUntil([&] {
+    return t.ui.noticeTexts().contains(QStringLiteral("패스워드가 정상적으로 변경되었습니다."));
+  });
+}
+
+// The VAN password config.ini holds now; empty when the file cannot be read.
+QByteArray savedVanPassword(const LinkTestStation& t) {
+  const auto ini = station::IniFile::load(t.station.root().configIni());
+  return ini ? ini->value(station::cp949::encode(u"지점"), "VOREL_PASS").value_or(QByteArray())
+             : QByteArray();
+}
+
 }  // namespace
 
 TEST(BusinessOpening, AcceptedOpeningEnablesTheFlows) {
@@ -129,18 +142,14 @@ TEST(PasswordChange, AcceptedChangeIsStoredAndUsedByTheNextOpening) {
   ASSERT_TRUE(t.openBusinessDay());
   setEdits(t.ui, u"pass1234"_qs, u"new7"_qs, u"new7"_qs);
   s.FlatButton8Click();
-  ASSERT_TRUE(LinkTestStation::waitUntil([&] {
-    return t.ui.noticeTexts().contains(QStringLiteral("패스워드가 정상적으로 변경되었습니다."));
-  }));
+  ASSERT_TRUE(waitForAcceptedChange(t));
   EXPECT_EQ(t.ui.notices.last().ms, 3000);
   EXPECT_TRUE(t.ui.memo_history.contains(QStringLiteral("패스워드 변경요청 전문  송신")));
   EXPECT_EQ(t.ui.memo_history.last(), QStringLiteral("패스워드 변경요청 응답 OK"));
   for (PasswordEdit e : {PasswordEdit::Edit1, PasswordEdit::Edit2, PasswordEdit::Edit3})
     EXPECT_TRUE(t.ui.editText(e).isEmpty());
   EXPECT_EQ(Access::van_password(s), QByteArray("new7"));
-  const auto ini = station::IniFile::load(t.station.root().configIni());
-  ASSERT_TRUE(ini);
-  EXPECT_EQ(ini->value(station::cp949::encode(u"지점"), "VOREL_PASS"), QByteArray("new7"));
+  EXPECT_EQ(savedVanPassword(t), QByteArray("new7"));
 
   // Both password fields are hidden in the log.
   QString record;
@@ -166,9 +175,7 @@ TEST(PasswordChange, SecondAcceptanceSavesNothing) {
   ASSERT_TRUE(t.openBusinessDay());
   setEdits(t.ui, u"pass1234"_qs, u"new7"_qs, u"new7"_qs);
   s.FlatButton8Click();
-  ASSERT_TRUE(LinkTestStation::waitUntil([&] {
-    return t.ui.noticeTexts().contains(QStringLiteral("패스워드가 정상적으로 변경되었습니다."));
-  }));
+  ASSERT_TRUE(waitForAcceptedChange(t));
 
   // The host's side of this connection, past its replies to the opening and the change.
   const auto key = vanhost_cipher::HostKey::LoadPem(
@@ -189,9 +196,7 @@ TEST(PasswordChange, SecondAcceptanceSavesNothing) {
 
   EXPECT_EQ(t.ui.memo_history.last(), QStringLiteral("패스워드 변경요청 응답 OK"));
   EXPECT_EQ(Access::van_password(s), QByteArray("new7"));
-  const auto ini = station::IniFile::load(t.station.root().configIni());
-  ASSERT_TRUE(ini);
-  EXPECT_EQ(ini->value(station::cp949::encode(u"지점"), "VOREL_PASS"), QByteArray("new7"));
+  EXPECT_EQ(savedVanPassword(t), QByteArray("new7"));
 }
 
 // Ten bytes of CP949 fill a password field: five Hangul syllables, ten letters; a character
@@ -220,14 +225,10 @@ TEST(PasswordChange, SavedPasswordIsTheOneSent) {
   setEdits(t.ui, u"pass1234"_qs, u"새비번12"_qs, u"새비번12"_qs);
   s.FlatButton8Click();
   setEdits(t.ui, u"pass1234"_qs, u"other"_qs, u"other2"_qs);
-  ASSERT_TRUE(LinkTestStation::waitUntil([&] {
-    return t.ui.noticeTexts().contains(QStringLiteral("패스워드가 정상적으로 변경되었습니다."));
-  }));
+  ASSERT_TRUE(waitForAcceptedChange(t));
   const QByteArray sent = station::cp949::encode(u"새비번12");
   EXPECT_EQ(Access::van_password(s), sent);
-  const auto ini = station::IniFile::load(t.station.root().configIni());
-  ASSERT_TRUE(ini);
-  EXPECT_EQ(ini->value(station::cp949::encode(u"지점"), "VOREL_PASS"), sent);
+  EXPECT_EQ(savedVanPassword(t), sent);
   EXPECT_TRUE(t.openBusinessDay());  // the host holds the same bytes
 }
 
