@@ -177,11 +177,6 @@ QList<ListEntry> EntryIndex::entries() {
   return sorted_;
 }
 
-void EntryIndex::forget(const QString& fileName) {
-  QMutexLocker lock(&Notices().mutex);
-  changed_.insert(fileName);
-}
-
 void EntryIndex::rescan() {
   byFile_.clear();
   const QDir dir(dir_);

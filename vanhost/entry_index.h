@@ -25,8 +25,6 @@ class EntryIndex {
 
   // Every readable entry, in the order date, time, serial, sender, then file name.
   QList<ListEntry> entries();
-  // The host changed this entry file itself: read it again at the next request.
-  void forget(const QString& fileName);
 
   // The process's index of that entries folder, shared by every connection.
   static EntryIndex& Of(const QString& entriesDir);

@@ -92,9 +92,7 @@ bool EntryStore::countFetch(const ListEntry& entry, QString* error) const {
   const QString file = path(QStringLiteral("entries/%1.ini").arg(entry.id));
   station::IniFile ini = station::IniFile::load(file).value_or(station::IniFile());
   ini.setValue(kSection, "fetched", QByteArray::number(entry.fetched + 1));
-  const bool saved = ini.save(file, error);
-  EntryIndex::Of(path(QStringLiteral("entries"))).forget(QFileInfo(file).fileName());
-  return saved;
+  return ini.save(file, error);
 }
 
 bool EntryStore::addEntry(const ListEntry& entry, const QList<QByteArray>& records,
@@ -115,9 +113,7 @@ bool EntryStore::addEntry(const ListEntry& entry, const QList<QByteArray>& recor
     ini.setValue(kSection, "record_length", QByteArray::number(entry.recordLength));
   QDir().mkpath(path(QStringLiteral("entries")));
   const QString file = path(QStringLiteral("entries/%1.ini").arg(entry.id));
-  const bool saved = ini.save(file, error);
-  EntryIndex::Of(path(QStringLiteral("entries"))).forget(QFileInfo(file).fileName());
-  return saved;
+  return ini.save(file, error);
 }
 
 bool EntryStore::keepIncomplete(const QString& name, const QList<QByteArray>& records,
