@@ -99,7 +99,7 @@ class Checker {
       return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
-    if (station::isUtf8NotCp949(bytes)) {
+    if (station::IsUtf8NotCp949(bytes)) {
       add(item, false,
           QStringLiteral("%1 파일이 UTF-8로 저장되어 있습니다. CP949(EUC-KR)로 다시 "
                          "저장하십시오 (iconv -f UTF-8 -t CP949).")
@@ -114,7 +114,7 @@ class Checker {
             const QStringList& names) {
     QStringList missing;
     for (const QString& name : names) {
-      const auto value = ini.value(station::cp949::encode(section), station::cp949::encode(name));
+      const auto value = ini.value(station::cp949::Encode(section), station::cp949::Encode(name));
       if (!value || value->isEmpty()) missing << name;
     }
     if (item == CheckItem::ComCfgKeys && missing.isEmpty()) {
@@ -130,7 +130,7 @@ class Checker {
   }
 
   void loginPassword(const station::IniFile& ini) {
-    const auto value = ini.value(station::cp949::encode(u"지점"), "Password");
+    const auto value = ini.value(station::cp949::Encode(u"지점"), "Password");
     if (!value || value->isEmpty())
       add(CheckItem::LoginPassword, false,
           QStringLiteral(

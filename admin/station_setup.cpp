@@ -31,7 +31,7 @@ std::optional<QString> badValue(const QString& option, const QString& value) {
   if (value != value.trimmed() || value.contains(u'\r') || value.contains(u'\n') ||
       value.contains(QChar(0)))
     return QStringLiteral("%1 값에 줄바꿈이나 앞뒤 공백이 있으면 안 됩니다.").arg(option);
-  if (station::cp949::decode(station::cp949::encode(value)) != value)
+  if (station::cp949::Decode(station::cp949::Encode(value)) != value)
     return QStringLiteral("%1 값에 CP949로 쓸 수 없는 글자가 있습니다.").arg(option);
   return std::nullopt;
 }
@@ -66,7 +66,7 @@ std::optional<QString> badSetup(const StationSetup& s) {
 QByteArray iniFile(const QString& section, const QList<std::pair<QString, QString>>& keys) {
   QString text = u'[' + section + QStringLiteral("]\r\n");
   for (const auto& [key, value] : keys) text += key + u'=' + value + QStringLiteral("\r\n");
-  return station::cp949::encode(text);
+  return station::cp949::Encode(text);
 }
 
 class Layout {
@@ -175,7 +175,7 @@ bool InitStation(const StationSetup& setup, QStringList* done, QString* error) {
                                             {QStringLiteral("은행코드"), setup.bankCode},
                                             {QStringLiteral("도람구분"), setup.firmKind}};
   if (setup.loginPassword)
-    branch.append({QStringLiteral("Password"), shell::HashLoginPassword(*setup.loginPassword)});
+    branch.append({QStringLiteral("Password"), station::HashLoginPassword(*setup.loginPassword)});
   if (!layout.file(QStringLiteral("config.ini"), iniFile(QStringLiteral("지점"), branch)) ||
       !layout.file(QStringLiteral("com_cfg.ini"),
                    iniFile(QStringLiteral("TCP/IP"),

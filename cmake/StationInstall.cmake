@@ -4,21 +4,13 @@
 # with desktop launchers and the maintainer scripts that make the clerks' group and the station
 # folder (/var/lib/kelmarfb, named in /etc/kelmarfb/station). The station folder itself is laid
 # out by `kelmar-station init`.
-foreach(target kelmarfb vanlink kelmar-station kelmar-initdb kelmar-keygen vanhost)
-  if(TARGET ${target})
-    install(TARGETS ${target} RUNTIME DESTINATION .)
-  endif()
-endforeach()
-if(TARGET kelmar-transfer)
-  install(TARGETS kelmar-transfer RUNTIME DESTINATION .)
-endif()
+install(TARGETS kelmarfb vanlink kelmar-station kelmar-initdb kelmar-keygen vanhost kelmar-transfer
+        RUNTIME DESTINATION .)
 # The station's own modules, loaded by the shell from the program folder.
 foreach(module ${STATION_MODULES})
   install(TARGETS ${module} LIBRARY DESTINATION .)
 endforeach()
-if(TARGET VRRsaSeed)
-  install(TARGETS VRRsaSeed LIBRARY DESTINATION .)
-endif()
+install(TARGETS VRRsaSeed LIBRARY DESTINATION .)
 install(FILES ${STATION_DEFAULT_PATHS} DESTINATION .)
 # Launchers in the desktop's menu: only the package puts them there, never an install into a
 # folder of one's own (the demo's).

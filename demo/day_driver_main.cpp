@@ -12,12 +12,12 @@
 #include "clock.h"
 #include "day_report.h"
 #include "message_boxes.h"
-#include "program_setup.h"
 #include "shell_look.h"
 #include "shell_start.h"
 #include "station_root.h"
-#include "tmainfrm.h"
 #include "ui_script.h"
+#include "widgets/program_setup.h"
+#include "window/tmainfrm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "cp949.h"
 #include "database.h"
 #include "ini_file.h"
-#include "prepare_transfer.h"
 #include "station_defaults.h"
 #include "tables.h"
 #include "trade_codes.h"
+#include "transfer/prepare_transfer.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +44,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
 QByteArray crlf(const QString& text) {
   QString t = text;
   t.replace(u'\n', QStringLiteral("\r\n"));
-  return station::cp949::encode(t);
+  return station::cp949::Encode(t);
 }
 
 bool writeSettings(const station::StationRoot& root, const DemoOptions& o, QString* error) {
@@ -61,7 +61,7 @@ bool writeSettings(const station::StationRoot& root, const DemoOptions& o, QStri
 
 bool insert(const QSqlDatabase& db, Table table, const station::Assignments& values,
             QString* error) {
-  const station::SqlResult r = station::insertByColumn(db, table, values);
+  const station::SqlResult r = station::InsertByColumn(db, table, values);
   if (!r.ok) *error = r.error;
   return r.ok;
 }

@@ -2,7 +2,7 @@
 // two bytes giving its length (at most one read's worth), and each read is gathered frame by frame.
 // Gathering always takes bytes, never more than the read holds, never writes past its buffers,
 // drops an oversized frame whole, and a complete frame's payload always fits.
-#include "frame_gatherer.h"
+#include "session/frame_gatherer.h"
 
 #include <algorithm>
 #include <cstdint>

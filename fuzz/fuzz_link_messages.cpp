@@ -10,10 +10,10 @@
 // cipher library is a stand-in that hands texts through (plain_cipher.cpp), so a frame carries its
 // text as it stands.
 #include "clock.h"
-#include "link_session.h"
 #include "link_session_access.h"
 #include "recording_link_ui.h"
 #include "recording_message_boxes.h"
+#include "session/link_session.h"
 #include "station_files.h"
 #include "temp_station.h"
 

@@ -1,6 +1,6 @@
 // The import of a result file over a station database: any file, in either layout, is booked or
 // refused without fault, and a file that is not booked stays where it was.
-#include "result_import.h"
+#include "receive/result_import.h"
 #include "temp_station.h"
 
 #include <QCoreApplication>

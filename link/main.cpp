@@ -1,12 +1,12 @@
 #include "clock.h"
+#include "console/unattended_options.h"
+#include "console/unattended_run.h"
 #include "file_modes.h"
-#include "link_title.h"
-#include "program_setup.h"
-#include "qt_message_boxes.h"
 #include "station_root.h"
-#include "tmainfrm.h"
-#include "unattended_options.h"
-#include "unattended_run.h"
+#include "widgets/program_setup.h"
+#include "widgets/qt_message_boxes.h"
+#include "window/link_title.h"
+#include "window/tmainfrm.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -106,7 +106,7 @@ bool WriteDefaults(const QString& folder, QString* error) {
   manual.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   manual.replace(u'\n', QStringLiteral("\r\n"));
   QSaveFile readme(folder + QStringLiteral("/readme.txt"));
-  const QByteArray bytes = station::cp949::encode(manual);
+  const QByteArray bytes = station::cp949::Encode(manual);
   if (!readme.open(QIODevice::WriteOnly) || readme.write(bytes) != bytes.size() ||
       !readme.commit()) {
     *error = QStringLiteral("cannot write %1: %2").arg(readme.fileName(), readme.errorString());

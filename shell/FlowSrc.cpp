@@ -45,7 +45,7 @@ void TFlowfrm::FormShow() {
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     return;
   }
-  QString text = station::cp949::decode(file.readAll());
+  QString text = station::cp949::Decode(file.readAll());
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   Memo1->setPlainText(text);
 }

@@ -95,7 +95,7 @@ void TPasswdfrm::ReadStoredPassword() {
 }
 
 void TPasswdfrm::ChangePassword() {
-  if (!stored_password_.isEmpty() && !shell::PasswordMatches(Edit3->text(), stored_password_)) {
+  if (!stored_password_.isEmpty() && !station::PasswordMatches(Edit3->text(), stored_password_)) {
     boxes_.warning(QStringLiteral("이미 등록되어 있는 암호를 정확히 입력해 주십시요."));
     Edit3->setFocus();
     return;
@@ -112,7 +112,7 @@ void TPasswdfrm::ChangePassword() {
   }
   if (!boxes_.question(QStringLiteral("암호를 변경하시겠습니까?"))) return;
 
-  const QString hashed = shell::HashLoginPassword(Edit1->text());
+  const QString hashed = station::HashLoginPassword(Edit1->text());
   const station::BranchSettings settings = station::ReadBranchSettings(root_);
   if (!settings.problem.isEmpty()) {
     boxes_.warning(settings.problem);

@@ -27,7 +27,7 @@ QDate HolyDateToDate(const QString& holyDate) {
 }
 
 std::optional<QList<Holiday>> ListHolidays(const QSqlDatabase& db, QString* error) {
-  auto query = station::selectWhere(db, station::Table::holyday, {kHolyDate, kContent}, {},
+  auto query = station::SelectWhere(db, station::Table::holyday, {kHolyDate, kContent}, {},
                                     kHolyDate, error);
   if (!query) return std::nullopt;
   QList<Holiday> holidays;
@@ -37,23 +37,23 @@ std::optional<QList<Holiday>> ListHolidays(const QSqlDatabase& db, QString* erro
 
 bool RegisterHoliday(const QSqlDatabase& db, const QString& holyDate, const QString& content,
                      QString* error) {
-  const QString stored = station::cp949::truncateToBytes(content, kHolidayContentBytes);
-  auto listed = station::selectWhere(db, station::Table::holyday, {kHolyDate},
+  const QString stored = station::cp949::TruncateToBytes(content, kHolidayContentBytes);
+  auto listed = station::SelectWhere(db, station::Table::holyday, {kHolyDate},
                                      {{kHolyDate, holyDate}}, {}, error);
   if (!listed) return false;
   const bool exists = listed->next();
   listed->finish();
   if (!exists)
-    return !failed(station::insertByColumn(db, station::Table::holyday,
+    return !failed(station::InsertByColumn(db, station::Table::holyday,
                                            {{kHolyDate, holyDate}, {kContent, stored}}),
                    error);
-  return !failed(station::updateWhere(db, station::Table::holyday, {{kContent, stored}},
+  return !failed(station::UpdateWhere(db, station::Table::holyday, {{kContent, stored}},
                                       {{kHolyDate, holyDate}}),
                  error);
 }
 
 bool RemoveHoliday(const QSqlDatabase& db, const QString& holyDate, QString* error) {
-  return !failed(station::deleteWhere(db, station::Table::holyday, {{kHolyDate, holyDate}}), error);
+  return !failed(station::DeleteWhere(db, station::Table::holyday, {{kHolyDate, holyDate}}), error);
 }
 
 }  // namespace shell

@@ -1,9 +1,9 @@
 #include "file_modes.h"
-#include "program_setup.h"
-#include "qt_message_boxes.h"
 #include "shell_look.h"
 #include "shell_start.h"
 #include "station_root.h"
+#include "widgets/program_setup.h"
+#include "widgets/qt_message_boxes.h"
 
 #include <QApplication>
 

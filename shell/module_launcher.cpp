@@ -26,7 +26,7 @@ QString ProgramPath(const station::StationRoot& root, const QString& fileName) {
 
 ModuleCallResult CallModule(const station::StationRoot& root, const QString& fileName,
                             const QString& entryName) {
-  if (!station::isSafePathComponent(fileName)) return ModuleCallResult::NotLoaded;
+  if (!station::IsSafePathComponent(fileName)) return ModuleCallResult::NotLoaded;
   const QString path = ModuleLibraryPath(root, fileName);
   // An absolute path keeps the loader from looking anywhere else.
   if (!QFileInfo(path).isFile()) return ModuleCallResult::NotLoaded;
@@ -41,7 +41,7 @@ ModuleCallResult CallModule(const station::StationRoot& root, const QString& fil
 }
 
 bool StartDetachedProgram(const station::StationRoot& root, const QString& fileName) {
-  if (!station::isSafePathComponent(fileName)) return false;
+  if (!station::IsSafePathComponent(fileName)) return false;
   const QString path = ProgramPath(root, fileName);
   if (!QFileInfo(path).isFile()) return false;
   // The started program works on this shell's station folder, wherever its own pointer leads.

@@ -17,7 +17,7 @@ const std::array<TransferKind, 4>& TransferKinds() {
 DeletionOutcome DeleteOldData(const QSqlDatabase& db, const TransferKind& kind, const QString& from,
                               const QString& to, station::MessageBoxes& boxes) {
   QString error;
-  const auto details = station::countTradeDateRange(db, kind.data, from, to, &error);
+  const auto details = station::CountTradeDateRange(db, kind.data, from, to, &error);
   if (!details) {
     boxes.error(station::DatabaseErrorText(
         kind.text + QStringLiteral(" 세부자료를 조회할 수 없습니다."), error));
@@ -33,14 +33,14 @@ DeletionOutcome DeleteOldData(const QSqlDatabase& db, const TransferKind& kind, 
     return DeletionOutcome::Cancelled;
   }
 
-  const station::SqlResult detailsDeleted = station::deleteTradeDateRange(db, kind.data, from, to);
+  const station::SqlResult detailsDeleted = station::DeleteTradeDateRange(db, kind.data, from, to);
   if (!detailsDeleted.ok) {
     boxes.error(station::DatabaseErrorText(
         kind.text + QStringLiteral(" 세부자료를 삭제할 수 없습니다."), detailsDeleted.error));
     return DeletionOutcome::DatabaseError;
   }
 
-  const auto groups = station::countTradeDateRange(db, kind.history, from, to, &error);
+  const auto groups = station::CountTradeDateRange(db, kind.history, from, to, &error);
   if (!groups) {
     boxes.error(station::DatabaseErrorText(
         kind.text + QStringLiteral(" 그룹자료를 조회할 수 없습니다."), error));
@@ -51,7 +51,7 @@ DeletionOutcome DeleteOldData(const QSqlDatabase& db, const TransferKind& kind, 
     return DeletionOutcome::NoGroupRows;
   }
   const station::SqlResult groupsDeleted =
-      station::deleteTradeDateRange(db, kind.history, from, to);
+      station::DeleteTradeDateRange(db, kind.history, from, to);
   if (!groupsDeleted.ok) {
     boxes.error(station::DatabaseErrorText(
         kind.text + QStringLiteral(" 그룹자료를 삭제할 수 없습니다."), groupsDeleted.error));

@@ -77,12 +77,12 @@ void TPasschkfrm::FormShow() {
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     return;
   }
-  expectedPassword_ = shell::ExpectedLoginPassword(settings.value(QStringLiteral("Password")));
+  expectedPassword_ = station::ExpectedLoginPassword(settings.value(QStringLiteral("Password")));
 }
 
 void TPasschkfrm::CheckPassword() {
   ++attempts_;
-  if (!expectedPassword_.isEmpty() && shell::PasswordMatches(Edit1->text(), expectedPassword_)) {
+  if (!expectedPassword_.isEmpty() && station::PasswordMatches(Edit1->text(), expectedPassword_)) {
     accept();
     return;
   }

@@ -67,10 +67,10 @@ bool CreateChainViews(const QSqlDatabase& db, int* stations, QString* error) {
     const QString schema = query.value(0).toString();
     if (!IsStationSchemaName(schema)) continue;
     held.insert({schema, query.value(1).toString()});
-    if (query.value(1).toString() == tableName(kChainTables[0])) schemas << schema;
+    if (query.value(1).toString() == TableName(kChainTables[0])) schemas << schema;
   }
   QStringList names;
-  for (const Table table : kChainTables) names << tableName(table);
+  for (const Table table : kChainTables) names << TableName(table);
   names << QString::fromLatin1(kSendJournalTable);
   const QString chain = QString::fromLatin1(kChainSchema);
   if (!Run(query, QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(chain), error))

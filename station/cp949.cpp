@@ -81,12 +81,12 @@ QByteArray convert(Converter& converter, QByteArrayView input, QByteArrayView re
 
 }  // namespace
 
-QString decode(QByteArrayView bytes) {
+QString Decode(QByteArrayView bytes) {
   static const QByteArray replacement = QString(QChar::ReplacementCharacter).toUtf8();
   return QString::fromUtf8(convert(fromCp949(), bytes, replacement, 1));
 }
 
-bool isValid(QByteArrayView bytes) {
+bool IsValid(QByteArrayView bytes) {
   Converter& converter = fromCp949();
   if (!converter.usable()) return false;
   const Converter::Use use = converter.take();
@@ -103,7 +103,7 @@ bool isValid(QByteArrayView bytes) {
   return true;
 }
 
-QByteArray encode(QStringView text) {
+QByteArray Encode(QStringView text) {
   const QByteArray utf8 = text.toUtf8();
   // On a character CP949 lacks, step over the whole UTF-8 sequence of that character.
   QByteArray out;
@@ -137,16 +137,16 @@ QByteArray encode(QStringView text) {
   return out;
 }
 
-QString truncateToBytes(QStringView text, qsizetype maxBytes) {
+QString TruncateToBytes(QStringView text, qsizetype maxBytes) {
   // CP949 has no shift state, so a text takes the sum of its characters' widths: most texts fit
   // whole and need one conversion, not one per character.
-  if (encode(text).size() <= maxBytes) return text.toString();
+  if (Encode(text).size() <= maxBytes) return text.toString();
   qsizetype used = 0;
   qsizetype end = 0;
   while (end < text.size()) {
     qsizetype next = end + 1;
     if (text.at(end).isHighSurrogate() && next < text.size()) ++next;
-    const qsizetype width = encode(text.mid(end, next - end)).size();
+    const qsizetype width = Encode(text.mid(end, next - end)).size();
     if (used + width > maxBytes) break;
     used += width;
     end = next;

@@ -10,16 +10,16 @@
 namespace station::cp949 {
 
 // Bytes that are not valid CP949 decode to U+FFFD; decoding never fails.
-QString decode(QByteArrayView bytes);
+QString Decode(QByteArrayView bytes);
 
 // True when every byte sequence is a CP949 character.
-bool isValid(QByteArrayView bytes);
+bool IsValid(QByteArrayView bytes);
 
 // Characters CP949 cannot hold are written as '?'.
-QByteArray encode(QStringView text);
+QByteArray Encode(QStringView text);
 
 // The longest prefix of the text whose CP949 form takes at most maxBytes, never cutting a
 // two-byte character in half.
-QString truncateToBytes(QStringView text, qsizetype maxBytes);
+QString TruncateToBytes(QStringView text, qsizetype maxBytes);
 
 }  // namespace station::cp949

@@ -125,7 +125,7 @@ IniRead IniFile::read(const QString& path) {
     result.reason = file.errorString();
     return result;
   }
-  if (isUtf8NotCp949(bytes)) {
+  if (IsUtf8NotCp949(bytes)) {
     result.state = IniRead::State::Utf8;
     return result;
   }
@@ -197,17 +197,17 @@ bool IniFile::save(const QString& path, QString* error) const {
   return true;
 }
 
-bool isUtf8NotCp949(QByteArrayView bytes) {
+bool IsUtf8NotCp949(QByteArrayView bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString text = utf8.decode(bytes);
   if (utf8.hasError()) return false;
   if (bytes.startsWith("\xEF\xBB\xBF")) return true;
   bool hangul = false;
   for (const char32_t c : text.toStdU32String()) hangul = hangul || isHangul(c);
-  return hangul && !cp949::isValid(bytes);
+  return hangul && !cp949::IsValid(bytes);
 }
 
-QString unusableIniText(const QString& path, const IniRead& read) {
+QString UnusableIniText(const QString& path, const IniRead& read) {
   switch (read.state) {
     case IniRead::State::Unreadable:
       return QStringLiteral(
@@ -225,22 +225,22 @@ QString unusableIniText(const QString& path, const IniRead& read) {
   return QString();
 }
 
-QString readIniText(const QString& path, const QString& section, const QString& key,
+QString ReadIniText(const QString& path, const QString& section, const QString& key,
                     const QString& defaultValue) {
   const IniRead read = IniFile::read(path);
   if (read.state != IniRead::State::Read) return defaultValue;
-  const auto value = read.ini.value(cp949::encode(section), cp949::encode(key));
-  return value ? cp949::decode(*value) : defaultValue;
+  const auto value = read.ini.value(cp949::Encode(section), cp949::Encode(key));
+  return value ? cp949::Decode(*value) : defaultValue;
 }
 
-bool writeIniText(const QString& path, const QString& section, const QString& key,
+bool WriteIniText(const QString& path, const QString& section, const QString& key,
                   const QString& value, QString* error) {
   IniRead current = IniFile::read(path);
   if (!current.usable()) {
-    if (error) *error = unusableIniText(path, current);
+    if (error) *error = UnusableIniText(path, current);
     return false;
   }
-  current.ini.setValue(cp949::encode(section), cp949::encode(key), cp949::encode(value));
+  current.ini.setValue(cp949::Encode(section), cp949::Encode(key), cp949::Encode(value));
   return current.ini.save(path, error);
 }
 

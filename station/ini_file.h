@@ -59,18 +59,18 @@ struct IniRead {
 
 // True for bytes that are valid UTF-8 and not CP949 and either start with the UTF-8 byte order mark
 // or hold Hangul.
-bool isUtf8NotCp949(QByteArrayView bytes);
+bool IsUtf8NotCp949(QByteArrayView bytes);
 
 // What the clerk is told about a settings file that exists but cannot be used: its path, what is
 // wrong and what to do. Empty for a file that was read or is missing.
-QString unusableIniText(const QString& path, const IniRead& read);
+QString UnusableIniText(const QString& path, const IniRead& read);
 
 // Text helpers at the edge: names and values are converted to and from CP949.
-QString readIniText(const QString& path, const QString& section, const QString& key,
+QString ReadIniText(const QString& path, const QString& section, const QString& key,
                     const QString& defaultValue);
 // Creates the file when it is missing; refuses to touch one that exists but cannot be used, with
-// unusableIniText in *error.
-bool writeIniText(const QString& path, const QString& section, const QString& key,
+// UnusableIniText in *error.
+bool WriteIniText(const QString& path, const QString& section, const QString& key,
                   const QString& value, QString* error = nullptr);
 
 }  // namespace station

@@ -6,7 +6,7 @@
 namespace station {
 namespace {
 
-const QByteArray kBranchSection = cp949::encode(u"지점");
+const QByteArray kBranchSection = cp949::Encode(u"지점");
 const QByteArray kNo = QByteArrayLiteral("NO");
 
 QByteArray readOrNo(const IniRead& file, QByteArrayView section, QByteArrayView key) {
@@ -16,7 +16,7 @@ QByteArray readOrNo(const IniRead& file, QByteArrayView section, QByteArrayView 
 
 }  // namespace
 
-std::optional<int> parsePortText(QByteArrayView text) {
+std::optional<int> ParsePortText(QByteArrayView text) {
   bool ok = false;
   const int value = QByteArray(text.data(), text.size()).toInt(&ok, 10);
   if (!ok) return std::nullopt;
@@ -30,10 +30,10 @@ LinkSettings LoadSettings(const StationRoot& root, MessageBoxes& boxes) {
   const IniRead config = IniFile::read(root.configIni());
   s.van_user_code = readOrNo(config, kBranchSection, "VOREL_CODE");
   s.van_password = readOrNo(config, kBranchSection, "VOREL_PASS");
-  s.bank_code = readOrNo(config, kBranchSection, cp949::encode(u"은행코드"));
-  s.firm_kind = readOrNo(config, kBranchSection, cp949::encode(u"도람구분"));
+  s.bank_code = readOrNo(config, kBranchSection, cp949::Encode(u"은행코드"));
+  s.firm_kind = readOrNo(config, kBranchSection, cp949::Encode(u"도람구분"));
   if (!config.usable())
-    boxes.warning(unusableIniText(root.configIni(), config));
+    boxes.warning(UnusableIniText(root.configIni(), config));
   else if (s.van_user_code == kNo || s.van_password == kNo || s.bank_code == kNo)
     boxes.information(QString::fromUtf8(kUnreadableIniText), BoxButton::Yes);
 
@@ -44,12 +44,12 @@ LinkSettings LoadSettings(const StationRoot& root, MessageBoxes& boxes) {
     s.host_address = QByteArrayLiteral("0");
     s.host_port = 0;
     if (!comCfg.usable())
-      boxes.warning(unusableIniText(root.comCfgIni(), comCfg));
+      boxes.warning(UnusableIniText(root.comCfgIni(), comCfg));
     else
       boxes.information(QString::fromUtf8(kUnreadableIniText), BoxButton::Yes);
     return s;
   }
-  if (const auto port = parsePortText(portText)) {
+  if (const auto port = ParsePortText(portText)) {
     s.host_port = *port;
   } else {
     s.host_port = 0;
@@ -61,7 +61,7 @@ LinkSettings LoadSettings(const StationRoot& root, MessageBoxes& boxes) {
 bool SaveVanPassword(const StationRoot& root, QByteArrayView password, QString* error) {
   IniRead current = IniFile::read(root.configIni());
   if (!current.usable()) {
-    if (error) *error = unusableIniText(root.configIni(), current);
+    if (error) *error = UnusableIniText(root.configIni(), current);
     return false;
   }
   current.ini.setValue(kBranchSection, "VOREL_PASS", password);

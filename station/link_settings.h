@@ -29,7 +29,7 @@ inline constexpr char kBadPortText[] =
 LinkSettings LoadSettings(const StationRoot& root, MessageBoxes& boxes);
 
 // The port text as the station takes it: an optional sign and decimal digits, nothing else.
-std::optional<int> parsePortText(QByteArrayView text);
+std::optional<int> ParsePortText(QByteArrayView text);
 
 // Writes "VOREL_PASS" of section "지점" in config.ini; every other byte of the file stays. A
 // config.ini that exists but cannot be used is not touched: false, with the problem in *error.

@@ -5,15 +5,15 @@
 namespace station {
 
 QString BranchSettings::value(const QString& key) const {
-  const auto bytes = ini.value(cp949::encode(u"지점"), cp949::encode(key));
-  return bytes ? cp949::decode(*bytes) : QString();
+  const auto bytes = ini.value(cp949::Encode(u"지점"), cp949::Encode(key));
+  return bytes ? cp949::Decode(*bytes) : QString();
 }
 
 BranchSettings ReadBranchSettings(const StationRoot& root) {
   IniRead read = IniFile::read(root.configIni());
   BranchSettings settings;
   settings.exists = read.state != IniRead::State::Missing;
-  settings.problem = unusableIniText(root.configIni(), read);
+  settings.problem = UnusableIniText(root.configIni(), read);
   if (read.state == IniRead::State::Read) settings.ini = std::move(read.ini);
   return settings;
 }
@@ -24,7 +24,7 @@ QString ReadBranchSetting(const StationRoot& root, const QString& key) {
 
 bool WriteBranchSetting(const StationRoot& root, const QString& key, const QString& value,
                         QString* error) {
-  return writeIniText(root.configIni(), QStringLiteral("지점"), key, value, error);
+  return WriteIniText(root.configIni(), QStringLiteral("지점"), key, value, error);
 }
 
 }  // namespace station

@@ -7,7 +7,7 @@
 
 namespace station {
 
-bool isSafePathComponent(QStringView component) {
+bool IsSafePathComponent(QStringView component) {
   if (component.isEmpty()) return false;
   if (component.contains(u'/') || component.contains(u'\\') || component.contains(u':'))
     return false;
@@ -55,8 +55,8 @@ std::optional<QString> StationRoot::sendFile(const QString& tradeDate,
                                              const QString& institutionCode) const {
   const QString month = tradeDate.left(6);
   const QString day = tradeDate.mid(6);
-  if (!isSafePathComponent(month) || !isSafePathComponent(day) ||
-      !isSafePathComponent(institutionCode))
+  if (!IsSafePathComponent(month) || !IsSafePathComponent(day) ||
+      !IsSafePathComponent(institutionCode))
     return std::nullopt;
   return root_ + QStringLiteral("/send/") + month + u'/' + day + u'/' + institutionCode +
          QStringLiteral(".dat");
@@ -65,13 +65,13 @@ std::optional<QString> StationRoot::sendFile(const QString& tradeDate,
 QString StationRoot::tempDir() const { return root_ + QStringLiteral("/temp"); }
 
 std::optional<QString> StationRoot::tempFile(const QString& baseName) const {
-  if (!isSafePathComponent(baseName)) return std::nullopt;
+  if (!IsSafePathComponent(baseName)) return std::nullopt;
   return tempDir() + u'/' + baseName + QStringLiteral(".txt");
 }
 
 std::optional<QString> StationRoot::receiveArchiveDir(const QString& yy, const QString& mm,
                                                       const QString& dd) const {
-  if (!isSafePathComponent(yy) || !isSafePathComponent(mm) || !isSafePathComponent(dd))
+  if (!IsSafePathComponent(yy) || !IsSafePathComponent(mm) || !IsSafePathComponent(dd))
     return std::nullopt;
   return root_ + QStringLiteral("/recv/20") + yy + mm + u'/' + dd;
 }
@@ -80,7 +80,7 @@ std::optional<QString> StationRoot::receiveArchiveFile(const QString& yy, const 
                                                        const QString& dd,
                                                        const QString& institutionCode) const {
   const auto dir = receiveArchiveDir(yy, mm, dd);
-  if (!dir || !isSafePathComponent(institutionCode)) return std::nullopt;
+  if (!dir || !IsSafePathComponent(institutionCode)) return std::nullopt;
   return *dir + u'/' + institutionCode + QStringLiteral(".dat");
 }
 

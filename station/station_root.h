@@ -10,7 +10,7 @@ namespace station {
 // A name that came from outside (an institution code, a serial number, a date from the VAN host)
 // may become one component of a path only when it is not empty, holds no path or drive separator
 // and is not a way up ("..").
-bool isSafePathComponent(QStringView component);
+bool IsSafePathComponent(QStringView component);
 
 // The two folders of a station. The program folder holds what only an administrator may change:
 // the programs, the cipher library with vanhost.pub.pem beside it, the module libraries, the

@@ -42,7 +42,7 @@ SqlResult prepareFailed(const QSqlQuery& query) {
 
 }  // namespace
 
-QString tableName(Table table) {
+QString TableName(Table table) {
   switch (table) {
     case Table::kinhistory:
       return QStringLiteral("kinhistory");
@@ -72,13 +72,13 @@ QString tableName(Table table) {
   return QString();
 }
 
-std::optional<QSqlQuery> selectWhere(const QSqlDatabase& db, Table table,
+std::optional<QSqlQuery> SelectWhere(const QSqlDatabase& db, Table table,
                                      const QStringList& columns, const Conditions& where,
                                      const QString& orderBy, QString* error) {
   QStringList cols;
   for (const QString& c : columns) cols << checkedColumn(c);
   QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
-                QStringLiteral(" FROM ") + tableName(table) + whereClause(where);
+                QStringLiteral(" FROM ") + TableName(table) + whereClause(where);
   if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + checkedColumn(orderBy);
   QSqlQuery query(db);
   // PostgreSQL's driver streams a forward-only result row by row, and the next statement on the
@@ -97,12 +97,12 @@ std::optional<QSqlQuery> selectWhere(const QSqlDatabase& db, Table table,
   return query;
 }
 
-SqlResult updateWhere(const QSqlDatabase& db, Table table, const Assignments& set,
+SqlResult UpdateWhere(const QSqlDatabase& db, Table table, const Assignments& set,
                       const Conditions& where) {
   QStringList parts;
   for (const ColumnValue& a : set) parts << checkedColumn(a.column) + QStringLiteral(" = ?");
   QSqlQuery query(db);
-  if (!query.prepare(QStringLiteral("UPDATE ") + tableName(table) + QStringLiteral(" SET ") +
+  if (!query.prepare(QStringLiteral("UPDATE ") + TableName(table) + QStringLiteral(" SET ") +
                      parts.join(QStringLiteral(", ")) + whereClause(where)))
     return prepareFailed(query);
   bindAll(query, set);
@@ -110,11 +110,11 @@ SqlResult updateWhere(const QSqlDatabase& db, Table table, const Assignments& se
   return run(query);
 }
 
-SqlResult insertByPosition(const QSqlDatabase& db, Table table, const QVariantList& values) {
+SqlResult InsertByPosition(const QSqlDatabase& db, Table table, const QVariantList& values) {
   QStringList marks;
   for (qsizetype i = 0; i < values.size(); ++i) marks << QStringLiteral("?");
   QSqlQuery query(db);
-  if (!query.prepare(QStringLiteral("INSERT INTO ") + tableName(table) +
+  if (!query.prepare(QStringLiteral("INSERT INTO ") + TableName(table) +
                      QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) +
                      QStringLiteral(")")))
     return prepareFailed(query);
@@ -122,7 +122,7 @@ SqlResult insertByPosition(const QSqlDatabase& db, Table table, const QVariantLi
   return run(query);
 }
 
-SqlResult insertByColumn(const QSqlDatabase& db, Table table, const Assignments& values) {
+SqlResult InsertByColumn(const QSqlDatabase& db, Table table, const Assignments& values) {
   QStringList cols;
   QStringList marks;
   for (const ColumnValue& v : values) {
@@ -130,7 +130,7 @@ SqlResult insertByColumn(const QSqlDatabase& db, Table table, const Assignments&
     marks << QStringLiteral("?");
   }
   QSqlQuery query(db);
-  if (!query.prepare(QStringLiteral("INSERT INTO ") + tableName(table) + QStringLiteral(" (") +
+  if (!query.prepare(QStringLiteral("INSERT INTO ") + TableName(table) + QStringLiteral(" (") +
                      cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                      marks.join(QStringLiteral(", ")) + QStringLiteral(")")))
     return prepareFailed(query);
@@ -138,19 +138,19 @@ SqlResult insertByColumn(const QSqlDatabase& db, Table table, const Assignments&
   return run(query);
 }
 
-SqlResult deleteWhere(const QSqlDatabase& db, Table table, const Conditions& where) {
+SqlResult DeleteWhere(const QSqlDatabase& db, Table table, const Conditions& where) {
   QSqlQuery query(db);
-  if (!query.prepare(QStringLiteral("DELETE FROM ") + tableName(table) + whereClause(where)))
+  if (!query.prepare(QStringLiteral("DELETE FROM ") + TableName(table) + whereClause(where)))
     return prepareFailed(query);
   bindAll(query, where);
   return run(query);
 }
 
-std::optional<qint64> countTradeDateRange(const QSqlDatabase& db, Table table, const QString& from,
+std::optional<qint64> CountTradeDateRange(const QSqlDatabase& db, Table table, const QString& from,
                                           const QString& to, QString* error) {
   QSqlQuery query(db);
   query.setForwardOnly(true);
-  if (!query.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + tableName(table) +
+  if (!query.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + TableName(table) +
                      QStringLiteral(" WHERE trade_dt >= ? AND trade_dt <= ?"))) {
     if (error) *error = query.lastError().text();
     return std::nullopt;
@@ -164,10 +164,10 @@ std::optional<qint64> countTradeDateRange(const QSqlDatabase& db, Table table, c
   return query.value(0).toLongLong();
 }
 
-SqlResult deleteTradeDateRange(const QSqlDatabase& db, Table table, const QString& from,
+SqlResult DeleteTradeDateRange(const QSqlDatabase& db, Table table, const QString& from,
                                const QString& to) {
   QSqlQuery query(db);
-  if (!query.prepare(QStringLiteral("DELETE FROM ") + tableName(table) +
+  if (!query.prepare(QStringLiteral("DELETE FROM ") + TableName(table) +
                      QStringLiteral(" WHERE trade_dt >= ? AND trade_dt <= ?")))
     return prepareFailed(query);
   query.addBindValue(from);

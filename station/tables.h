@@ -25,7 +25,7 @@ enum class Table {
   bokjihistory,
 };
 
-QString tableName(Table table);
+QString TableName(Table table);
 
 // Column names come from the code, never from outside input; each is checked to be a plain name.
 struct ColumnValue {
@@ -43,23 +43,23 @@ struct SqlResult {
 
 // Selects the columns of the rows matching the conditions, in the table's natural order unless an
 // order column is given. The query is positioned before the first row.
-std::optional<QSqlQuery> selectWhere(const QSqlDatabase& db, Table table,
+std::optional<QSqlQuery> SelectWhere(const QSqlDatabase& db, Table table,
                                      const QStringList& columns, const Conditions& where,
                                      const QString& orderBy = QString(), QString* error = nullptr);
 
-SqlResult updateWhere(const QSqlDatabase& db, Table table, const Assignments& set,
+SqlResult UpdateWhere(const QSqlDatabase& db, Table table, const Assignments& set,
                       const Conditions& where);
 
 // Values in the table's column order; the statement names no columns.
-SqlResult insertByPosition(const QSqlDatabase& db, Table table, const QVariantList& values);
-SqlResult insertByColumn(const QSqlDatabase& db, Table table, const Assignments& values);
+SqlResult InsertByPosition(const QSqlDatabase& db, Table table, const QVariantList& values);
+SqlResult InsertByColumn(const QSqlDatabase& db, Table table, const Assignments& values);
 
-SqlResult deleteWhere(const QSqlDatabase& db, Table table, const Conditions& where);
+SqlResult DeleteWhere(const QSqlDatabase& db, Table table, const Conditions& where);
 
 // Rows whose trade_dt lies in [from, to], both yyyymmdd and compared as text.
-std::optional<qint64> countTradeDateRange(const QSqlDatabase& db, Table table, const QString& from,
+std::optional<qint64> CountTradeDateRange(const QSqlDatabase& db, Table table, const QString& from,
                                           const QString& to, QString* error = nullptr);
-SqlResult deleteTradeDateRange(const QSqlDatabase& db, Table table, const QString& from,
+SqlResult DeleteTradeDateRange(const QSqlDatabase& db, Table table, const QString& from,
                                const QString& to);
 
 }  // namespace station

@@ -121,7 +121,7 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
       *error = QStringLiteral("--station needs code:password");
       return std::nullopt;
     }
-    o.stations += {station::cp949::encode(s.left(colon)), station::cp949::encode(s.mid(colon + 1))};
+    o.stations += {station::cp949::Encode(s.left(colon)), station::cp949::Encode(s.mid(colon + 1))};
   }
   o.dataMessageType = parser.value(QStringLiteral("data-type")).toLatin1();
   if (o.dataMessageType != "0730" && o.dataMessageType != "0720") {

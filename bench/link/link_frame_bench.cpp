@@ -4,8 +4,8 @@
 // called it: our code (this program, which holds the link library, and Qt on its behalf) or the
 // rest (the dynamic loader, libc, OpenSSL and the cipher library, which allocate while they are
 // loaded and when they decrypt).
-#include "link_session.h"
 #include "link_session_access.h"
+#include "session/link_session.h"
 #include "van_host_cipher.h"
 
 #include <link.h>

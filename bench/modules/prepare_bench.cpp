@@ -2,11 +2,11 @@
 // every line, writing the send file, its detail rows and its history row. The station's target is
 // within 2 s.
 
-#include "account_sources.h"
 #include "database.h"
-#include "prepare_transfer.h"
 #include "station_root.h"
 #include "tables.h"
+#include "transfer/account_sources.h"
+#include "transfer/prepare_transfer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 // in the sqlite3 shell on an identical copy of the database. Goal: ratio at most 0.5.
 
 #include "database.h"
-#include "result_import.h"
+#include "receive/result_import.h"
 #include "station_root.h"
 
 #include <QCoreApplication>

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   LinkTestStation t(1.0);
   t.writeConfig();
   const QSqlDatabase db = t.station.createDatabase(QStringLiteral("bench-setup"));
-  station::insertByColumn(db, station::Table::kinhistory,
+  station::InsertByColumn(db, station::Table::kinhistory,
                           {{QStringLiteral("Gikwan_code"), QStringLiteral("B001200")},
                            {QStringLiteral("Trade_gubun"), QStringLiteral("91")},
                            {QStringLiteral("Trade_dt"), QStringLiteral("20261216")},

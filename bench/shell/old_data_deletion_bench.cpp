@@ -65,7 +65,7 @@ void fillYear(const station::StationRoot& root) {
       QStringLiteral(
           "INSERT INTO %1 (Trade_dt, Gikwan_code, Trade_code, Temp_account, Amount, Send_recv,"
           " result_code, result_gubun) VALUES (?, ?, '91', ?, ?, '2', '0000', '1')")
-          .arg(station::tableName(kDeposits.data)));
+          .arg(station::TableName(kDeposits.data)));
   for (int i = 0; i < kDetailRows; ++i) {
     detail.addBindValue(yearDay(i).toString(QStringLiteral("yyyyMMdd")));
     detail.addBindValue(QStringLiteral("%1").arg(1000000 + i % 50));
@@ -77,7 +77,7 @@ void fillYear(const station::StationRoot& root) {
   history.prepare(
       QStringLiteral("INSERT INTO %1 (Gikwan_code, Trade_gubun, Trade_dt, Req_cnt, Req_amt, Status)"
                      " VALUES (?, '91', ?, 137, 1370000, '2')")
-          .arg(station::tableName(kDeposits.history)));
+          .arg(station::TableName(kDeposits.history)));
   for (int i = 0; i < 365 * kHistoryRowsPerDay; ++i) {
     history.addBindValue(QStringLiteral("%1").arg(1000000 + i % kHistoryRowsPerDay));
     history.addBindValue(yearDay(i / kHistoryRowsPerDay).toString(QStringLiteral("yyyyMMdd")));
@@ -120,8 +120,8 @@ double stationMilliseconds(const QString& dir, qint64* deleted) {
 
 // The sum of the shell's own statement timings, so starting the process is not counted.
 double sqliteShellMilliseconds(const QString& sqlite3, const QString& file) {
-  const QString data = station::tableName(kDeposits.data);
-  const QString history = station::tableName(kDeposits.history);
+  const QString data = station::TableName(kDeposits.data);
+  const QString history = station::TableName(kDeposits.history);
   const QString range =
       QStringLiteral(" WHERE trade_dt >= '%1' AND trade_dt <= '%2';\n").arg(kFrom, kTo);
   const QString script = QStringLiteral("PRAGMA synchronous=NORMAL;\n.timer on\n") +

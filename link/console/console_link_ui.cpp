@@ -1,4 +1,4 @@
-#include "console_link_ui.h"
+#include "console/console_link_ui.h"
 
 namespace vanlink::console {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clock.h"
-#include "link_ui.h"
+#include "session/link_ui.h"
 
 #include <QDate>
 #include <QElapsedTimer>

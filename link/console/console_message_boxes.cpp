@@ -1,4 +1,4 @@
-#include "console_message_boxes.h"
+#include "console/console_message_boxes.h"
 
 namespace vanlink::console {
 

@@ -1,7 +1,7 @@
-#include "run_summary.h"
+#include "console/run_summary.h"
 
-#include "receive_texts.h"
-#include "send_list.h"
+#include "receive/receive_texts.h"
+#include "send/send_list.h"
 
 namespace vanlink::console {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console_link_ui.h"
-#include "unattended_run.h"
+#include "console/console_link_ui.h"
+#include "console/unattended_run.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "unattended_options.h"
+#include "console/unattended_options.h"
 
 namespace vanlink::console {
 namespace {

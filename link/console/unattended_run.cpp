@@ -1,10 +1,10 @@
-#include "unattended_run.h"
+#include "console/unattended_run.h"
 
-#include "book_sent_file.h"
-#include "console_link_ui.h"
-#include "console_message_boxes.h"
-#include "link_session.h"
-#include "run_summary.h"
+#include "console/console_link_ui.h"
+#include "console/console_message_boxes.h"
+#include "console/run_summary.h"
+#include "send/book_sent_file.h"
+#include "session/link_session.h"
 
 #include <QEventLoop>
 #include <QLockFile>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "clock.h"
-#include "link_timing.h"
+#include "console/unattended_options.h"
+#include "session/link_timing.h"
 #include "station_root.h"
-#include "unattended_options.h"
 
 #include <QTextStream>
 

@@ -1,10 +1,10 @@
 // Books the files of a receive run once the VAN host has answered the total end, then ends the
 // run.
 #include "database.h"
-#include "link_session.h"
-#include "receive_temp_file.h"
-#include "receive_texts.h"
-#include "result_import.h"
+#include "receive/receive_temp_file.h"
+#include "receive/receive_texts.h"
+#include "receive/result_import.h"
+#include "session/link_session.h"
 
 namespace vanlink {
 

@@ -1,11 +1,12 @@
 // The list inquiry of the link session: "목록 수신", the VAN host's reply and list message, and
 // the acknowledgement that opens "데이타 수신".
-#include "link_session.h"
-#include "list_messages.h"
-#include "message_header.h"
-#include "send_list.h"
-#include "traffic_labels.h"
-#include "traffic_log.h"
+#include "receive/list_messages.h"
+#include "send/send_list.h"
+#include "send/send_reconciliation.h"
+#include "session/link_session.h"
+#include "session/message_header.h"
+#include "session/traffic_labels.h"
+#include "session/traffic_log.h"
 
 #include <cstdio>
 
@@ -38,27 +39,6 @@ void LinkSession::DateTimePicker1Change() {
 }
 
 void LinkSession::DateTimePicker2Change() { DateTimePicker1Change(); }
-
-// What a click of "목록 수신" or "데이타 수신" must wait for: a send run, a list inquiry whose list
-// has not come yet, or a receive run that waits for a reply.
-bool LinkSession::RefuseWhileExchangeUnderWay() {
-  const bool connected = ClientSocket1.state() == QAbstractSocket::ConnectedState;
-  const bool reply_due = WaitTimer.isActive() || NextTimer.isActive();
-  if (SendRunUnderWay()) {
-    ShowNotice(QString::fromUtf8(kSendRunUnderWayText), 2);
-    return true;
-  }
-  if (connected && awaited_reply == 8 && (reply_due || list_awaited)) {
-    ShowNotice(QStringLiteral("목록 조회중입니다. 조회가 끝난 후 다시 하시기 바랍니다."), 2);
-    return true;
-  }
-  if (connected && (awaited_reply == 10 || awaited_reply == 11 || awaited_reply == 13) &&
-      reply_due) {
-    ShowNotice(QStringLiteral("데이타 수신중입니다. 수신이 끝난 후 다시 하시기 바랍니다."), 2);
-    return true;
-  }
-  return false;
-}
 
 void LinkSession::FlatButton3Click() {
   if (RefuseWhileExchangeUnderWay()) return;

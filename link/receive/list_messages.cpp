@@ -1,9 +1,9 @@
-#include "list_messages.h"
+#include "receive/list_messages.h"
 
 #include "cp949.h"
-#include "message_fields.h"
-#include "receive_messages.h"
-#include "receive_texts.h"
+#include "receive/message_fields.h"
+#include "receive/receive_messages.h"
+#include "receive/receive_texts.h"
 
 namespace vanlink::receive {
 namespace {
@@ -25,7 +25,7 @@ QString KindText(char kind) {
 }
 
 QString Cell(QByteArrayView entry, qsizetype offset, qsizetype width) {
-  return station::cp949::decode(FieldAt(entry, offset, width));
+  return station::cp949::Decode(FieldAt(entry, offset, width));
 }
 
 }  // namespace

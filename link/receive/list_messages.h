@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link_buffers.h"
-#include "message_header.h"
+#include "session/link_buffers.h"
+#include "session/message_header.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

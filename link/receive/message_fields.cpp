@@ -1,4 +1,4 @@
-#include "message_fields.h"
+#include "receive/message_fields.h"
 
 namespace vanlink::receive {
 

@@ -1,14 +1,14 @@
 // "데이타 수신": fetches every listed file marked "수신대기" into a temp file of its own,
 // acknowledging each data message and answering each individual end, then sends the total end.
 #include "cp949.h"
-#include "link_session.h"
-#include "list_messages.h"
-#include "message_header.h"
-#include "receive_messages.h"
-#include "receive_temp_file.h"
-#include "receive_texts.h"
-#include "traffic_labels.h"
-#include "traffic_log.h"
+#include "receive/list_messages.h"
+#include "receive/receive_messages.h"
+#include "receive/receive_temp_file.h"
+#include "receive/receive_texts.h"
+#include "session/link_session.h"
+#include "session/message_header.h"
+#include "session/traffic_labels.h"
+#include "session/traffic_log.h"
 
 #include <QDir>
 
@@ -20,12 +20,12 @@ QByteArrayView TextOf(const MessageBuffer& buffer) {
 }
 
 const QByteArray& FileEndEvent() {
-  static const QByteArray bytes = station::cp949::encode(u"개별종료전문 수신");
+  static const QByteArray bytes = station::cp949::Encode(u"개별종료전문 수신");
   return bytes;
 }
 
 const QByteArray& DataMessageEvent() {
-  static const QByteArray bytes = station::cp949::encode(u"데이타 전송전문 수신");
+  static const QByteArray bytes = station::cp949::Encode(u"데이타 전송전문 수신");
   return bytes;
 }
 
@@ -71,11 +71,11 @@ void LinkSession::FlatButton4Click() {
 }
 
 int LinkSession::ReceiveKindCode() const {
-  return receive::KindCodeForWork(station::cp949::encode(recv_work_list.value(recv_index)));
+  return receive::KindCodeForWork(station::cp949::Encode(recv_work_list.value(recv_index)));
 }
 
 QByteArray LinkSession::ReceiveSenderCode() const {
-  return station::cp949::encode(recv_sender_list.value(recv_index));
+  return station::cp949::Encode(recv_sender_list.value(recv_index));
 }
 
 // Follows an individual-end answer that may still wait in send_frame; CheckLinkUp leaves a
@@ -87,8 +87,8 @@ void LinkSession::RequestReceiveFile() {
   MessageBuffer message;
   const std::size_t length = receive::FormatReceiveRequest(
       message, ReceiveKindCode(), van_user_code, ReceiveSenderCode(),
-      FormatDateTimeText(clock_.now()), station::cp949::encode(recv_date_list.value(recv_index)),
-      station::cp949::encode(recv_request_serial_list.value(recv_index)));
+      FormatDateTimeText(clock_.now()), station::cp949::Encode(recv_date_list.value(recv_index)),
+      station::cp949::Encode(recv_request_serial_list.value(recv_index)));
   WriteTrafficLog(labels::Station(), labels::ReceiveRequest(), static_cast<int>(length),
                   TextOf(message), kLogData);
   ui_.appendMemoLine(QStringLiteral("파일수신요청"));

@@ -1,6 +1,6 @@
-#include "receive_messages.h"
+#include "receive/receive_messages.h"
 
-#include "message_fields.h"
+#include "receive/message_fields.h"
 
 namespace vanlink::receive {
 

@@ -1,4 +1,4 @@
-#include "receive_temp_file.h"
+#include "receive/receive_temp_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +8,7 @@ namespace vanlink::receive {
 std::optional<QString> ReceiveTempPath(const station::StationRoot& root, const QString& sender_code,
                                        const QString& send_date, const QString& serial) {
   for (const QString* part : {&sender_code, &send_date, &serial})
-    if (!station::isSafePathComponent(*part)) return std::nullopt;
+    if (!station::IsSafePathComponent(*part)) return std::nullopt;
   return root.tempFile(sender_code + u'_' + send_date + u'_' + serial);
 }
 

@@ -1,4 +1,4 @@
-#include "result_import.h"
+#include "receive/result_import.h"
 
 #include "cp949.h"
 
@@ -14,7 +14,7 @@ namespace {
 // Result files are digits and letters almost everywhere; only other bytes need the code page.
 QString Text(QByteArrayView bytes) {
   for (const char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) return station::cp949::decode(bytes);
+    if (static_cast<unsigned char>(c) >= 0x80) return station::cp949::Decode(bytes);
   return QString::fromLatin1(bytes);
 }
 
@@ -23,7 +23,7 @@ QString TradeDateOfFile(const ResultFileHeader& header) {
 }
 
 QString AccountSql(station::Table table, bool with_kind) {
-  return QStringLiteral("UPDATE ") + station::tableName(table) +
+  return QStringLiteral("UPDATE ") + station::TableName(table) +
          (with_kind ? QStringLiteral(" SET result_gubun = ?, result_code = ?, Send_recv = ?")
                     : QStringLiteral(" SET result_code = ?, Send_recv = ?")) +
          QStringLiteral(
@@ -33,12 +33,12 @@ QString AccountSql(station::Table table, bool with_kind) {
 
 QString TrailerSql(ResultLayout layout) {
   if (layout == ResultLayout::Numbered)
-    return QStringLiteral("UPDATE ") + station::tableName(station::Table::transdsp) +
+    return QStringLiteral("UPDATE ") + station::TableName(station::Table::transdsp) +
            QStringLiteral(
                " SET Recv_dt = ?, recv_start_tm = ?, recv_end_tm = ?, ok_cnt = ?, ok_amt = ?,"
                " notok_cnt = ?, notok_amt = ?"
                " WHERE trade_dt = ? AND trade_gubun = ? AND Gikwan_code = ?");
-  return QStringLiteral("UPDATE ") + station::tableName(station::Table::center_transdsp) +
+  return QStringLiteral("UPDATE ") + station::TableName(station::Table::center_transdsp) +
          QStringLiteral(
              " SET Recv_dt = ?, Recv_start_tm = ?, recv_end_tm = ?, johap_ok_cnt = ?,"
              " johap_ok_amt = ?, center_ok_cnt = ?, center_ok_amt = ?, total_notok_cnt = ?,"

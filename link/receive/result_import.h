@@ -1,6 +1,6 @@
 #pragma once
 
-#include "result_records.h"
+#include "receive/result_records.h"
 #include "station_root.h"
 
 #include <QByteArray>

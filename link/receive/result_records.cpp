@@ -1,6 +1,6 @@
-#include "result_records.h"
+#include "receive/result_records.h"
 
-#include "message_fields.h"
+#include "receive/message_fields.h"
 #include "trade_codes.h"
 
 namespace vanlink::receive {

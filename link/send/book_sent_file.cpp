@@ -1,7 +1,7 @@
-#include "book_sent_file.h"
+#include "send/book_sent_file.h"
 
-#include "send_trade.h"
-#include "send_trailer.h"
+#include "send/send_trade.h"
+#include "send/send_trailer.h"
 #include "tables.h"
 
 #include <QSqlError>
@@ -20,7 +20,7 @@ QByteArray Hhnnss(const QTime& time) {
 // The summary row of the file, found the way the receive side finds it again.
 std::optional<bool> SummaryRowExists(const QSqlDatabase& db, station::Table summary,
                                      const SentFile& file, const QString& code, QString* error) {
-  auto query = station::selectWhere(db, summary, {QStringLiteral("trade_dt")},
+  auto query = station::SelectWhere(db, summary, {QStringLiteral("trade_dt")},
                                     {{QStringLiteral("trade_dt"), file.trade_date},
                                      {QStringLiteral("trade_gubun"), code},
                                      {QStringLiteral("Gikwan_code"), file.institution_code}},
@@ -44,7 +44,7 @@ station::SqlResult InsertSummaryRow(const QSqlDatabase& db, station::Table summa
                       QStringLiteral(" ")};
   for (const QByteArray& total : totals) values << QString::fromLatin1(total);
   for (int i = 0; i < (numbered ? 4 : 6); ++i) values << QStringLiteral("0");
-  return station::insertByPosition(db, summary, values);
+  return station::InsertByPosition(db, summary, values);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ Booking BookSentFile(const QSqlDatabase& db, const station::StationRoot& root, c
   if (!connection.transaction()) return fail({}, connection.lastError().text());
 
   const station::SqlResult data =
-      station::updateWhere(db, kind->data_table,
+      station::UpdateWhere(db, kind->data_table,
                            {{QStringLiteral("Send_recv"), QStringLiteral("1")},
                             {QStringLiteral("result_code"), QStringLiteral("97")}},
                            {{QStringLiteral("Trade_dt"), file.trade_date},
@@ -80,7 +80,7 @@ Booking BookSentFile(const QSqlDatabase& db, const station::StationRoot& root, c
                             {QStringLiteral("Trade_code"), code}});
   if (!data.ok) return fail(QString::fromUtf8(kDataUpdateFailedText), data.error);
 
-  const station::SqlResult history = station::updateWhere(
+  const station::SqlResult history = station::UpdateWhere(
       db, kind->history_table, {{QStringLiteral("Status"), QStringLiteral("2")}},
       {{QStringLiteral("Trade_dt"), file.trade_date},
        {QStringLiteral("Gikwan_code"), file.institution_code},

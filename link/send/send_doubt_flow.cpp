@@ -1,32 +1,33 @@
 // Files in doubt: the last data block left and no booked answer came back, so the VAN host may
 // hold the file whole. "데이타 송신" passes them over; only the clerk settles them, through the
 // send grid's popup, by sending again or booking as sent, each after a question.
-#include "book_sent_file.h"
-#include "link_session.h"
-#include "send_list.h"
-#include "send_trade.h"
+#include "send/book_sent_file.h"
+#include "send/send_list.h"
+#include "send/send_reconciliation.h"
+#include "send/send_trade.h"
+#include "session/link_session.h"
 
 namespace vanlink {
 namespace {
 
-QString InstitutionAndDate(const SendFileKey& key) {
+QString InstitutionAndDate(const station::SendFileKey& key) {
   return u"[기관코드 %1, 이체일자 %2]"_qs.arg(key.institution_code, key.trade_date);
 }
 
 }  // namespace
 
-SendFileKey LinkSession::SendingFileKey() const {
+station::SendFileKey LinkSession::SendingFileKey() const {
   return {sending_trade_date, TwoDigitTradeCode(sending_trade_code), sending_institution_code};
 }
 
-SendFileKey LinkSession::SendRowFileKey(int grid_row) const {
+station::SendFileKey LinkSession::SendRowFileKey(int grid_row) const {
   return {ui_.cellText(LinkGrid::StringGrid1, 3, grid_row),
           TwoDigitTradeCode(send_trade_codes[std::size_t(grid_row - 1)]),
           ui_.cellText(LinkGrid::StringGrid1, 2, grid_row)};
 }
 
 void LinkSession::PassOverInDoubtRow(int grid_row) {
-  ui_.setCellText(LinkGrid::StringGrid1, 0, grid_row, QString::fromUtf8(kInDoubtStatus));
+  ui_.setCellText(LinkGrid::StringGrid1, 0, grid_row, QString::fromUtf8(station::kInDoubtStatus));
   ShowStatus(u"%1 파일은 송신결과 확인이 필요하여 송신하지 않습니다. (확인필요)"_qs.arg(
                  InstitutionAndDate(SendRowFileKey(grid_row))),
              true);
@@ -36,7 +37,7 @@ void LinkSession::PassOverInDoubtRow(int grid_row) {
 // the journal is asked again right before a file goes.
 bool LinkSession::SendRowMayGo(int grid_row) {
   QString error;
-  if (!SendFileInDoubt(Database1, SendRowFileKey(grid_row), &error)) return true;
+  if (!station::SendFileInDoubt(Database1, SendRowFileKey(grid_row), &error)) return true;
   if (!error.isEmpty()) ShowStatus(u"송신기록(send_journal) 조회 오류: "_qs + error, true);
   PassOverInDoubtRow(grid_row);
   return false;
@@ -48,7 +49,7 @@ void LinkSession::MarkSendingFileInDoubt() {
   if (ui_.cellText(LinkGrid::StringGrid1, 2, grid_row) != sending_institution_code ||
       ui_.cellText(LinkGrid::StringGrid1, 3, grid_row) != sending_trade_date)
     return;
-  ui_.setCellText(LinkGrid::StringGrid1, 0, grid_row, QString::fromUtf8(kInDoubtStatus));
+  ui_.setCellText(LinkGrid::StringGrid1, 0, grid_row, QString::fromUtf8(station::kInDoubtStatus));
   ShowStatus(
       u"%1 파일의 마지막 블록을 송신한 후 응답을 받지 못했습니다. 확인필요로 표시합니다."_qs.arg(
           InstitutionAndDate(SendingFileKey())),
@@ -61,18 +62,19 @@ int LinkSession::SelectedSendRow() const {
 
 // The unsettled runs of the selected row's file; nullopt (with a notice) when the row is not one
 // in doubt or the journal cannot be read.
-std::optional<QList<InDoubtFile>> LinkSession::SelectedInDoubtRuns(int grid_row) {
+std::optional<QList<station::InDoubtFile>> LinkSession::SelectedInDoubtRuns(int grid_row) {
   if (SendRunUnderWay()) {
     ShowNotice(QString::fromUtf8(kSendRunUnderWayText), 2);
     return std::nullopt;
   }
   if (grid_row < 1 || grid_row > send_row_count ||
-      ui_.cellText(LinkGrid::StringGrid1, 0, grid_row) != QString::fromUtf8(kInDoubtStatus)) {
+      ui_.cellText(LinkGrid::StringGrid1, 0, grid_row) !=
+          QString::fromUtf8(station::kInDoubtStatus)) {
     ShowNotice(u"확인필요 상태의 파일만 처리할 수 있습니다."_qs, 2);
     return std::nullopt;
   }
   QString error;
-  auto runs = InDoubtRunsOf(Database1, SendRowFileKey(grid_row), &error);
+  auto runs = station::InDoubtRunsOf(Database1, SendRowFileKey(grid_row), &error);
   if (!runs) {
     ShowStatus(u"송신기록(send_journal) 조회 오류: "_qs + error, true);
     return std::nullopt;
@@ -80,7 +82,8 @@ std::optional<QList<InDoubtFile>> LinkSession::SelectedInDoubtRuns(int grid_row)
   return runs;
 }
 
-QString LinkSession::ReconciliationText(const QList<InDoubtFile>& runs, int grid_row) const {
+QString LinkSession::ReconciliationText(const QList<station::InDoubtFile>& runs,
+                                        int grid_row) const {
   if (!van_sent_files)
     return u"VAN의 송신기록은 목록 수신(S [송신전체])으로 확인할 수 있습니다."_qs;
   const auto kind = TradeKindOf(send_trade_codes[std::size_t(grid_row - 1)]);
@@ -95,7 +98,7 @@ void LinkSession::N5Click() {
   const int grid_row = SelectedSendRow();
   const auto runs = SelectedInDoubtRuns(grid_row);
   if (!runs) return;
-  const SendFileKey key = SendRowFileKey(grid_row);
+  const station::SendFileKey key = SendRowFileKey(grid_row);
   const QString question =
       u"%1 파일은 마지막 블록을 송신한 후 VAN의 응답을 받지 못했습니다.\n"
       "VAN에 이미 파일이 도착했을 수 있으며, 다시 송신하면 이중으로 이체될 수 있습니다.\n"
@@ -103,7 +106,8 @@ void LinkSession::N5Click() {
                                             ReconciliationText(*runs, grid_row));
   if (!boxes_.question(question)) return;
   QString error;
-  if (!JournalClerkChoice(Database1, key, ClerkChoice::SendAgain, clock_.now(), &error)) {
+  if (!station::JournalClerkChoice(Database1, key, station::ClerkChoice::SendAgain, clock_.now(),
+                                   &error)) {
     ShowStatus(u"송신기록(send_journal)에 기록할 수 없어 처리하지 않았습니다: "_qs + error, true);
     return;
   }
@@ -117,7 +121,7 @@ void LinkSession::N6Click() {
   const int grid_row = SelectedSendRow();
   const auto runs = SelectedInDoubtRuns(grid_row);
   if (!runs) return;
-  const SendFileKey key = SendRowFileKey(grid_row);
+  const station::SendFileKey key = SendRowFileKey(grid_row);
   const QString question =
       u"%1 파일을 송신하지 않고 송신완료로 처리합니다.\n"
       "VAN에 파일이 도착한 것을 확인한 경우에만 처리하시기 바랍니다.\n"
@@ -131,7 +135,8 @@ void LinkSession::N6Click() {
       {send_trade_codes[std::size_t(grid_row - 1)], key.trade_date, key.institution_code,
        started.mid(8, 6).toLatin1(), firm_kind},
       clock_, [&](QString* error) {
-        return JournalClerkChoice(Database1, key, ClerkChoice::BookAsSent, clock_.now(), error);
+        return station::JournalClerkChoice(Database1, key, station::ClerkChoice::BookAsSent,
+                                           clock_.now(), error);
       });
   for (const QString& failure : booking.failures) ShowStatus(failure, true);
   if (!booking.booked) return;

@@ -1,4 +1,4 @@
-#include "send_file_reader.h"
+#include "send/send_file_reader.h"
 
 #include <algorithm>
 

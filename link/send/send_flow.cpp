@@ -1,15 +1,15 @@
 // "데이타 송신": every waiting row of the send grid goes to the VAN host as a send request, its
 // file in blocks of 12 records, and an individual end; a total end closes the run.
-#include "book_sent_file.h"
 #include "cp949.h"
-#include "link_session.h"
-#include "message_header.h"
+#include "send/book_sent_file.h"
+#include "send/send_list.h"
+#include "send/send_messages.h"
+#include "send/send_trade.h"
 #include "send_journal.h"
-#include "send_list.h"
-#include "send_messages.h"
-#include "send_trade.h"
-#include "traffic_labels.h"
-#include "traffic_log.h"
+#include "session/link_session.h"
+#include "session/message_header.h"
+#include "session/traffic_labels.h"
+#include "session/traffic_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -51,7 +51,7 @@ void LinkSession::FlatButton7Click() {
   }
   if (!CheckLinkUp()) return;
   send_row = 0;
-  send_run = NewSendRun(clock_.now());
+  send_run = station::NewSendRun(clock_.now());
   last_block_journaled = false;
   const QTime now = clock_.now().time();
   std::snprintf(send_start_time.data(), send_start_time.size(), "%02d%02d%02d", now.hour(),
@@ -63,7 +63,7 @@ void LinkSession::RequestNextFile() {
   for (; send_row < send_row_count; ++send_row) {
     const int grid_row = send_row + 1;
     const QString status = ui_.cellText(LinkGrid::StringGrid1, 0, grid_row);
-    if (status == QString::fromUtf8(kInDoubtStatus)) {
+    if (status == QString::fromUtf8(station::kInDoubtStatus)) {
       PassOverInDoubtRow(grid_row);
       continue;
     }
@@ -134,8 +134,8 @@ void LinkSession::SendRequestReply(const MessageBuffer& plain, int decrypt_resul
   }
   // Without its journal row the file's fate could not be known after a crash: it is not sent.
   QString journal_error;
-  if (!JournalRequestAnswered(Database1, send_run, SendingFileKey(), send_request_sent_at,
-                              clock_.now(), &journal_error)) {
+  if (!station::JournalRequestAnswered(Database1, send_run, SendingFileKey(), send_request_sent_at,
+                                       clock_.now(), &journal_error)) {
     ShowStatus(QString::fromUtf8(kJournalUnwritableText) + journal_error, true);
     AbortExchange();
     return;
@@ -195,7 +195,7 @@ int LinkSession::SendNextBlock(int max_records) {
                                     block.records, send_block_count, block.data);
   MessageBuffer cipher_output;
   if (EncryptMessage(session_key, message, cipher_output) <= 0) {
-    WriteTrafficLog({}, {}, 0, station::cp949::encode(u"데이타 송신요청전문 암호화 오류발생."),
+    WriteTrafficLog({}, {}, 0, station::cp949::Encode(u"데이타 송신요청전문 암호화 오류발생."),
                     kLogEvent);
     ShowStatus(u"데이타 송신요청전문 암호화 오류발생."_qs, true);
     return -1;
@@ -204,8 +204,8 @@ int LinkSession::SendNextBlock(int max_records) {
   // last block leaves.
   if (send_file_done) {
     QString journal_error;
-    if (!JournalLastBlockSent(Database1, send_run, SendingFileKey(), send_record_count,
-                              clock_.now(), &journal_error)) {
+    if (!station::JournalLastBlockSent(Database1, send_run, SendingFileKey(), send_record_count,
+                                       clock_.now(), &journal_error)) {
       ShowStatus(QString::fromUtf8(kJournalUnwritableText) + journal_error, true);
       return -2;
     }
@@ -249,13 +249,14 @@ void LinkSession::DataBlockReply(const MessageBuffer& plain, int decrypt_result)
 }
 
 bool LinkSession::BookSentFile() {
-  const SendFileKey key = SendingFileKey();
+  const station::SendFileKey key = SendingFileKey();
   const QDateTime now = clock_.now();
   const Booking booking = vanlink::BookSentFile(
       Database1, root_,
       {sending_trade_code, sending_trade_date, sending_institution_code,
        QByteArray(send_start_time.data()), firm_kind},
-      clock_, [&](QString* error) { return JournalBooked(Database1, send_run, key, now, error); });
+      clock_,
+      [&](QString* error) { return station::JournalBooked(Database1, send_run, key, now, error); });
   if (booking.booked) last_block_journaled = false;
   send_end_time.fill('\0');
   std::copy_n(booking.send_end_time.constData(),
@@ -290,7 +291,8 @@ void LinkSession::SendEndMessage(int which) {
 
 void LinkSession::SendIndividualEndReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {
   QString journal_error;
-  if (!JournalEndAnswered(Database1, send_run, SendingFileKey(), clock_.now(), &journal_error))
+  if (!station::JournalEndAnswered(Database1, send_run, SendingFileKey(), clock_.now(),
+                                   &journal_error))
     ShowStatus(QString::fromUtf8(kJournalUnwritableText) + journal_error, true);
   ++send_row;
   RequestNextFile();

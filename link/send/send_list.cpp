@@ -1,9 +1,9 @@
-#include "send_list.h"
+#include "send/send_list.h"
 
 #include "database.h"
-#include "number_format.h"
+#include "send/number_format.h"
+#include "send/send_trade.h"
 #include "send_journal.h"
-#include "send_trade.h"
 #include "tables.h"
 
 #include <QFileInfo>
@@ -29,13 +29,13 @@ QString DoubtKey(const QString& trade_date, const QString& trade_code,
 
 DoubtSet FilesInDoubt(const QSqlDatabase& db, SendList& list) {
   QString error;
-  const auto files = ListInDoubtFiles(db, &error);
+  const auto files = station::ListInDoubtFiles(db, &error);
   if (!files) {
     list.error = QStringLiteral("send_journal: ") + error;
     return std::nullopt;
   }
   QSet<QString> keys;
-  for (const InDoubtFile& f : *files)
+  for (const station::InDoubtFile& f : *files)
     keys.insert(DoubtKey(f.file.trade_date, f.file.trade_code, f.file.institution_code));
   return keys;
 }
@@ -51,10 +51,10 @@ void AppendRows(const QSqlDatabase& db, const station::StationRoot& root,
                 QHash<QString, QString>& names, SendList& list) {
   QString error;
   auto query =
-      station::selectWhere(db, source.table, source.columns,
+      station::SelectWhere(db, source.table, source.columns,
                            {{QStringLiteral("Status"), QStringLiteral("1")}}, QString(), &error);
   if (!query) {
-    list.error = station::DatabaseErrorText(station::tableName(source.table), error);
+    list.error = station::DatabaseErrorText(station::TableName(source.table), error);
     return;
   }
   while (query->next()) {
@@ -74,7 +74,7 @@ void AppendRows(const QSqlDatabase& db, const station::StationRoot& root,
     row.trade_code_value = TradeCodeValue(row.trade_code);
     row.known_trade = TradeKindOf(row.trade_code).has_value();
     row.status = QString::fromUtf8(!row.known_trade       ? kExcludedStatus
-                                   : InDoubt(doubts, row) ? kInDoubtStatus
+                                   : InDoubt(doubts, row) ? station::kInDoubtStatus
                                                           : kWaitingStatus);
     if (!row.known_trade && !list.unknown_trade_codes.contains(row.trade_code))
       list.unknown_trade_codes << row.trade_code;
@@ -95,7 +95,7 @@ bool SendFileExists(const station::StationRoot& root, const QString& institution
 }
 
 QString LookupTradeName(const QSqlDatabase& db, const QString& trade_code) {
-  auto query = station::selectWhere(db, station::Table::trade, {QStringLiteral("trade_name")},
+  auto query = station::SelectWhere(db, station::Table::trade, {QStringLiteral("trade_name")},
                                     {{QStringLiteral("trade_code"), trade_code}});
   if (!query || !query->next()) return QString();
   return query->value(0).toString();

@@ -1,6 +1,6 @@
 // "송신목록요청": the send list in the send grid, and the clerk's marks on its rows.
-#include "link_session.h"
-#include "send_list.h"
+#include "send/send_list.h"
+#include "session/link_session.h"
 
 namespace vanlink {
 namespace {
@@ -106,7 +106,7 @@ void LinkSession::N2Click() { MarkSelectedSendRow(kExcludedStatus); }
 void LinkSession::MarkSelectedSendRow(const char* status) {
   const int row = SelectedSendRow();
   // A file in doubt is settled only by the clerk's two choices, each after its question.
-  if (ui_.cellText(LinkGrid::StringGrid1, 0, row) == QString::fromUtf8(kInDoubtStatus)) {
+  if (ui_.cellText(LinkGrid::StringGrid1, 0, row) == QString::fromUtf8(station::kInDoubtStatus)) {
     ShowNotice(u"확인필요 파일은 '다시 송신' 또는 '송신완료 처리'로 처리하시기 바랍니다."_qs, 3);
     return;
   }

@@ -1,4 +1,4 @@
-#include "send_messages.h"
+#include "send/send_messages.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link_buffers.h"
-#include "send_file_reader.h"
+#include "send/send_file_reader.h"
+#include "session/link_buffers.h"
 
 #include <QByteArrayView>
 #include <array>

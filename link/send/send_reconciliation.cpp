@@ -1,4 +1,4 @@
-#include "send_reconciliation.h"
+#include "send/send_reconciliation.h"
 
 namespace vanlink {
 namespace {
@@ -32,8 +32,9 @@ QList<VanSentFile> SentFilesOfList(QByteArrayView message) {
 }
 
 std::optional<VanSentFile> MatchingSentFile(const QList<VanSentFile>& listed,
-                                            const QList<InDoubtFile>& runs, char kind_code) {
-  for (const InDoubtFile& run : runs) {
+                                            const QList<station::InDoubtFile>& runs,
+                                            char kind_code) {
+  for (const station::InDoubtFile& run : runs) {
     if (run.request_sent_at.size() != 14 || run.record_count < 0) continue;
     for (const VanSentFile& file : listed) {
       if (file.business.isEmpty() || file.business.at(0) != QLatin1Char(kind_code)) continue;

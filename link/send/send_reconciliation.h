@@ -1,6 +1,7 @@
 #pragma once
 
 #include "send_journal.h"
+#include "session/van_sent_file.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -11,14 +12,6 @@
 // settling a file in doubt.
 namespace vanlink {
 
-// A sent file (entry kind S) of a list message.
-struct VanSentFile {
-  QString business;   // "300" deposit, "200" withdrawal
-  QString send_date;  // yyyymmdd
-  QString send_time;  // hhmmss
-  int record_count = -1;
-};
-
 // The kind S entries of a list message; entries are taken only from within the text, and a
 // count that is not a number gives none.
 QList<VanSentFile> SentFilesOfList(QByteArrayView message);
@@ -26,6 +19,7 @@ QList<VanSentFile> SentFilesOfList(QByteArrayView message);
 // The first listed file of the same send date, business and record count as one run of the file
 // in doubt, sent at or after that run's send request.
 std::optional<VanSentFile> MatchingSentFile(const QList<VanSentFile>& listed,
-                                            const QList<InDoubtFile>& runs, char kind_code);
+                                            const QList<station::InDoubtFile>& runs,
+                                            char kind_code);
 
 }  // namespace vanlink

@@ -1,4 +1,4 @@
-#include "send_trade.h"
+#include "send/send_trade.h"
 
 #include "trade_codes.h"
 

@@ -1,4 +1,4 @@
-#include "send_trailer.h"
+#include "send/send_trailer.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "cipher_library.h"
+#include "session/cipher_library.h"
 
 #include "VRRsaSeed.h"
 

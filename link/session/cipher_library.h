@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link_buffers.h"
+#include "session/link_buffers.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "frame_gatherer.h"
+#include "session/frame_gatherer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "link_session.h"
+#include "session/link_session.h"
 
 #include "cp949.h"
-#include "forget_secret.h"
-#include "frame_gatherer.h"
-#include "message_header.h"
-#include "traffic_labels.h"
-#include "traffic_log.h"
+#include "session/forget_secret.h"
+#include "session/frame_gatherer.h"
+#include "session/message_header.h"
+#include "session/traffic_labels.h"
+#include "session/traffic_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -247,7 +247,7 @@ void LinkSession::HandleReadBytes(const char* read, std::size_t size) {
 // since the rest of its bytes cannot be told from the next frame.
 void LinkSession::DropOversizedFrame() {
   std::array<char, 64> event{};
-  const QByteArray text = station::cp949::encode(u"수신전문 길이오류");
+  const QByteArray text = station::cp949::Encode(u"수신전문 길이오류");
   const int length =
       std::snprintf(event.data(), event.size(), "%s [%d]", text.constData(), frame_length);
   WriteTrafficLog({}, {}, 0, QByteArrayView(event.data(), length), kLogEvent);

@@ -1,10 +1,10 @@
-#include "link_session.h"
+#include "session/link_session.h"
 
 #include "cp949.h"
 #include "database.h"
-#include "forget_secret.h"
 #include "link_settings.h"
-#include "traffic_log.h"
+#include "session/forget_secret.h"
+#include "session/traffic_log.h"
 
 #include <QFile>
 #include <cstring>
@@ -114,7 +114,7 @@ void LinkSession::ShowNotice(const QString& text, int seconds) {
 
 // The status line holds " %s" in 2048 bytes, so at most 2046 bytes of the text.
 void LinkSession::ShowStatus(const QString& text, bool append) {
-  ui_.setStatusLine(u' ' + station::cp949::truncateToBytes(text, 2046));
+  ui_.setStatusLine(u' ' + station::cp949::TruncateToBytes(text, 2046));
   if (append) ui_.appendMemoLine(text);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "cipher_library.h"
 #include "clock.h"
-#include "link_buffers.h"
-#include "link_timing.h"
-#include "link_ui.h"
 #include "message_boxes.h"
-#include "send/send_journal.h"
-#include "send/send_reconciliation.h"
+#include "send_journal.h"
+#include "session/cipher_library.h"
+#include "session/link_buffers.h"
+#include "session/link_timing.h"
+#include "session/link_ui.h"
+#include "session/van_sent_file.h"
 #include "station_root.h"
 
 #include <QAbstractSocket>
@@ -121,8 +121,8 @@ class LinkSession final : public QObject {
   bool SendRunUnderWay() const;
   void MarkSelectedSendRow(const char* status);
   void ShowSendProgress();
-  SendFileKey SendingFileKey() const;
-  SendFileKey SendRowFileKey(int grid_row) const;
+  station::SendFileKey SendingFileKey() const;
+  station::SendFileKey SendRowFileKey(int grid_row) const;
   // True when the row's file may go: a file in doubt (or a journal that cannot be read) is
   // passed over, its row shows "확인필요" and the status line says why.
   bool SendRowMayGo(int grid_row);
@@ -130,11 +130,11 @@ class LinkSession final : public QObject {
   // The last block of the file under way left and its answer was not booked.
   void MarkSendingFileInDoubt();
   int SelectedSendRow() const;
-  std::optional<QList<InDoubtFile>> SelectedInDoubtRuns(int grid_row);
-  QString ReconciliationText(const QList<InDoubtFile>& runs, int grid_row) const;
+  std::optional<QList<station::InDoubtFile>> SelectedInDoubtRuns(int grid_row);
+  QString ReconciliationText(const QList<station::InDoubtFile>& runs, int grid_row) const;
 
   // The send run under way and the file of it being sent.
-  SendRun send_run;
+  station::SendRun send_run;
   QString send_request_sent_at;
   bool last_block_journaled = false;
   // Files the VAN host listed as sent (kind S) in the last list inquiry; nullopt before one.
@@ -177,7 +177,6 @@ class LinkSession final : public QObject {
   void N4Click();  // 수신불가
 
  private:
-  bool RefuseWhileExchangeUnderWay();
   int PopupRow() const;
   bool list_awaited = false;  // the inquiry was answered, its list has not come yet
   int ReceiveKindCode() const;
@@ -192,6 +191,7 @@ class LinkSession final : public QObject {
   friend struct LinkSessionTestAccess;
 
   void RouteMessage(const MessageBuffer& plain, int decrypt_result);
+  bool RefuseWhileExchangeUnderWay();
   void KeyReply(const char* read, std::size_t size);
   void OpeningReply(const MessageBuffer& plain, int decrypt_result);         // 3
   void PasswordChangeReply(const MessageBuffer& plain, int decrypt_result);  // 4

@@ -1,4 +1,4 @@
-#include "message_header.h"
+#include "session/message_header.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -1,4 +1,4 @@
-#include "opening_messages.h"
+#include "session/opening_messages.h"
 
 #include "cp949.h"
 
@@ -19,8 +19,8 @@ std::size_t passwordFieldStart(const QByteArray& van_user_code) {
 }  // namespace
 
 bool PasswordFitsField(QStringView password) {
-  const QByteArray bytes = station::cp949::encode(password);
-  return bytes.size() <= kPasswordFieldBytes && station::cp949::decode(bytes) == password;
+  const QByteArray bytes = station::cp949::Encode(password);
+  return bytes.size() <= kPasswordFieldBytes && station::cp949::Decode(bytes) == password;
 }
 
 PasswordField MakePasswordField(const QByteArray& password) {
@@ -51,6 +51,15 @@ BuiltMessage FormatPasswordChange(MessageBuffer& buffer, const QByteArray& van_u
   // A new password longer than 10 bytes widens its field.
   return {length, passwordFieldStart(van_user_code),
           10 + std::max<std::size_t>(10, strnlen(new_password.constData(), new_password.size()))};
+}
+
+QByteArrayView MaskedCopy(const MessageBuffer& message, const BuiltMessage& built,
+                          MessageBuffer& copy) {
+  copy = message;
+  const std::size_t end = std::min(built.password_at + built.password_width, built.length);
+  if (built.password_at < end)
+    std::memset(copy.data() + built.password_at, '*', end - built.password_at);
+  return QByteArrayView(copy.data(), static_cast<qsizetype>(built.length));
 }
 
 }  // namespace vanlink

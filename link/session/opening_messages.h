@@ -1,9 +1,10 @@
 #pragma once
 
-#include "link_buffers.h"
-#include "message_header.h"
+#include "session/link_buffers.h"
+#include "session/message_header.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 #include <array>
 #include <cstddef>
@@ -37,5 +38,9 @@ BuiltMessage FormatBusinessOpening(MessageBuffer& buffer, const QByteArray& van_
 BuiltMessage FormatPasswordChange(MessageBuffer& buffer, const QByteArray& van_user_code,
                                   const DateTimeText& sent_at, const QByteArray& van_password,
                                   const QByteArray& new_password);
+
+// The logged copy of a message with its password fields hidden; size and everything else stay.
+QByteArrayView MaskedCopy(const MessageBuffer& message, const BuiltMessage& built,
+                          MessageBuffer& copy);
 
 }  // namespace vanlink

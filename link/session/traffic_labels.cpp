@@ -1,4 +1,4 @@
-#include "traffic_labels.h"
+#include "session/traffic_labels.h"
 
 #include "cp949.h"
 
@@ -6,7 +6,7 @@ namespace vanlink::labels {
 
 #define VANLINK_LABEL(name, text)                                 \
   const QByteArray& name() {                                      \
-    static const QByteArray bytes = station::cp949::encode(text); \
+    static const QByteArray bytes = station::cp949::Encode(text); \
     return bytes;                                                 \
   }
 

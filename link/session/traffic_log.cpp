@@ -1,4 +1,4 @@
-#include "traffic_log.h"
+#include "session/traffic_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

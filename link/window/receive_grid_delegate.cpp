@@ -1,6 +1,6 @@
-#include "receive_grid_delegate.h"
+#include "window/receive_grid_delegate.h"
 
-#include "titled_grid.h"
+#include "window/titled_grid.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,10 +1,10 @@
 // The send grid's own behaviour in the link window: drawing, selection, pointer, double click and
 // the popup items "송신대기" (N1), "송신불가" (N2), "다시 송신" (N5) and "송신완료 처리" (N6).
-#include "send_grid.h"
+#include "window/send_grid.h"
 
 #include "cp949.h"
-#include "titled_grid.h"
-#include "tmainfrm.h"
+#include "window/titled_grid.h"
+#include "window/tmainfrm.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -16,27 +16,6 @@ namespace {
 constexpr int kTextTop = 2;
 constexpr int kRightMargin = 2;
 
-// Passes the presses and double clicks on the grid's cells to the window.
-class SendGridPointer final : public QObject {
- public:
-  SendGridPointer(QObject* parent, std::function<void(QPoint)> press,
-                  std::function<void()> double_click)
-      : QObject(parent), press_(std::move(press)), double_click_(std::move(double_click)) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress)
-      press_(static_cast<QMouseEvent*>(event)->position().toPoint());
-    else if (event->type() == QEvent::MouseButtonDblClick)
-      double_click_();
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void(QPoint)> press_;
-  std::function<void()> double_click_;
-};
-
 }  // namespace
 
 Qt::Alignment SendCellAlignment(int column, int row) {
@@ -45,7 +24,7 @@ Qt::Alignment SendCellAlignment(int column, int row) {
 }
 
 bool SendRowOffersPopup(const QString& status_text) {
-  return station::cp949::encode(status_text).size() >= 2;
+  return station::cp949::Encode(status_text).size() >= 2;
 }
 
 void SendGridDrawing::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -75,9 +54,9 @@ void TMainFrm::WireSendGrid() {
   connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
     if (row >= 0) session_->StringGrid1SelectCell(TitledGrid::SessionRow(row));
   });
-  StringGrid1->viewport()->installEventFilter(new SendGridPointer(
+  WatchGridPointer(
       StringGrid1, [this](QPoint at) { session_->StringGrid1MouseDown(at.x(), at.y()); },
-      [this] { StringGrid1DblClick(); }));
+      [this] { StringGrid1DblClick(); });
   QAction* const n1 = PopupMenu1->actions().value(0);
   QAction* const n2 = PopupMenu1->actions().value(1);
   n1->setObjectName(QStringLiteral("N1"));

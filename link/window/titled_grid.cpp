@@ -1,6 +1,7 @@
-#include "titled_grid.h"
+#include "window/titled_grid.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QStyle>
 #include <algorithm>
 
@@ -10,7 +11,33 @@ namespace {
 // Room on each side of a cell's text, beyond the 2 pixels the drawing keeps from the right edge.
 constexpr int kCellMargin = 6;
 
+class GridPointer final : public QObject {
+ public:
+  GridPointer(QObject* parent, std::function<void(QPoint)> press,
+              std::function<void()> double_click)
+      : QObject(parent), press_(std::move(press)), double_click_(std::move(double_click)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress)
+      press_(static_cast<QMouseEvent*>(event)->position().toPoint());
+    else if (event->type() == QEvent::MouseButtonDblClick)
+      double_click_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(QPoint)> press_;
+  std::function<void()> double_click_;
+};
+
 }  // namespace
+
+void WatchGridPointer(TitledGrid* grid, std::function<void(QPoint)> press,
+                      std::function<void()> double_click) {
+  grid->viewport()->installEventFilter(
+      new GridPointer(grid, std::move(press), std::move(double_click)));
+}
 
 TitledGrid::TitledGrid(QWidget* owner, const char* name, std::span<const int> widths, QMenu* popup)
     : QTableWidget(1, static_cast<int>(widths.size()), owner) {

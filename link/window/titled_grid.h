@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QString>
 #include <QTableWidget>
+#include <functional>
 #include <span>
 
 namespace vanlink {
@@ -33,5 +34,9 @@ class TitledGrid final : public QTableWidget {
  private:
   void FitColumn(int column, int width);
 };
+
+// Passes the presses and double clicks on the grid's viewport to the window.
+void WatchGridPointer(TitledGrid* grid, std::function<void(QPoint)> press,
+                      std::function<void()> double_click);
 
 }  // namespace vanlink

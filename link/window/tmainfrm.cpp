@@ -1,9 +1,9 @@
-#include "tmainfrm.h"
+#include "window/tmainfrm.h"
 
-#include "opening_messages.h"
-#include "receive_grid_delegate.h"
-#include "send_grid.h"
-#include "tmsgboxfrm.h"
+#include "session/opening_messages.h"
+#include "window/receive_grid_delegate.h"
+#include "window/send_grid.h"
+#include "window/tmsgboxfrm.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link_session.h"
-#include "link_ui.h"
-#include "titled_grid.h"
+#include "session/link_session.h"
+#include "session/link_ui.h"
+#include "window/titled_grid.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "tmsgboxfrm.h"
+#include "window/tmsgboxfrm.h"
 
 #include <QFont>
 #include <QVBoxLayout>

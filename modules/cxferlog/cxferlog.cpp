@@ -1,6 +1,6 @@
 // 파일송수신내역조회 (도람구분 "0"): the entry the shell's launcher calls with one (always null)
 // argument.
-#include "history_window.h"
+#include "windows/history_window.h"
 
 extern "C" __attribute__((visibility("default"))) void p_cxferloglist(const char* /*argument*/) {
   modules::RunHistoryModule();

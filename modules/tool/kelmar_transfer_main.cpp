@@ -1,10 +1,10 @@
 // kelmar-transfer: prepares a transfer file from a CSV or .xlsx list of accounts, and reports the
 // transfers of a date range, with the same functions as the station's windows.
-#include "account_sources.h"
 #include "database.h"
 #include "file_modes.h"
-#include "prepare_transfer.h"
-#include "report_table.h"
+#include "transfer/account_sources.h"
+#include "transfer/prepare_transfer.h"
+#include "transfer/report_table.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "account_lines.h"
+#include "transfer/account_lines.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "account_sources.h"
+#include "transfer/account_sources.h"
 
 #include "cp949.h"
 
@@ -34,7 +34,7 @@ QString DecodeText(const QByteArray& bytes) {
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString text = utf8.decode(body);
   if (!utf8.hasError()) return text;
-  return station::cp949::decode(body);
+  return station::cp949::Decode(body);
 }
 
 QList<SourceRow> ParseCsv(const QString& text) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account_lines.h"
+#include "transfer/account_lines.h"
 
 #include <QByteArray>
 #include <QList>

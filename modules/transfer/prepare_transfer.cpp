@@ -1,7 +1,7 @@
-#include "prepare_transfer.h"
+#include "transfer/prepare_transfer.h"
 
 #include "shell_settings.h"
-#include "transfer_rows.h"
+#include "transfer/transfer_rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,7 @@ bool DeleteRowsOfFile(const QSqlDatabase& db, const QString& date, const QString
   using station::Table;
   for (const Table table :
        {Table::kelmarin, Table::kelmarout, Table::kinhistory, Table::kouthistory}) {
-    const station::SqlResult r = station::deleteWhere(
+    const station::SqlResult r = station::DeleteWhere(
         db, table, {{QStringLiteral("Trade_dt"), date}, {QStringLiteral("Gikwan_code"), code}});
     if (!r.ok) {
       *error = QStringLiteral("데이타베이스에 기록할 수 없습니다: %1").arg(r.error);
@@ -46,7 +46,7 @@ bool DeleteRowsOfFile(const QSqlDatabase& db, const QString& date, const QString
 bool InsertRows(const QSqlDatabase& db, const station::TradeCode& trade,
                 const TransferRequest& request, const station::TransferFile& file, QString* error) {
   QSqlQuery detail(db);
-  if (!detail.prepare(QStringLiteral("INSERT INTO ") + station::tableName(trade.data_table) +
+  if (!detail.prepare(QStringLiteral("INSERT INTO ") + station::TableName(trade.data_table) +
                       QStringLiteral(" (Trade_dt, Gikwan_code, Trade_code, Temp_account, Amount, "
                                      "Send_recv, result_code, result_gubun) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))) {
@@ -68,7 +68,7 @@ bool InsertRows(const QSqlDatabase& db, const station::TradeCode& trade,
       return false;
     }
   }
-  const station::SqlResult history = station::insertByColumn(
+  const station::SqlResult history = station::InsertByColumn(
       db, trade.history_table,
       {{QStringLiteral("Gikwan_code"), request.institution_code},
        {QStringLiteral("Trade_gubun"), code},
@@ -113,7 +113,7 @@ std::optional<QString> CheckRequest(const TransferRequest& request,
 std::optional<QString> TradeDateWarning(const QSqlDatabase& db, const QString& trade_date) {
   const QDate date = QDate::fromString(trade_date, QStringLiteral("yyyyMMdd"));
   const QString shown = date.toString(QStringLiteral("yyyy-MM-dd"));
-  auto query = station::selectWhere(db, station::Table::holyday, {QStringLiteral("Content")},
+  auto query = station::SelectWhere(db, station::Table::holyday, {QStringLiteral("Content")},
                                     {{QStringLiteral("HolyDate"), trade_date}});
   if (query && query->next()) {
     const QString content = query->value(0).toString().trimmed();

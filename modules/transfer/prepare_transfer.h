@@ -1,8 +1,8 @@
 #pragma once
 
-#include "account_lines.h"
 #include "station_root.h"
 #include "trade_codes.h"
+#include "transfer/account_lines.h"
 #include "transfer_file.h"
 
 #include <QDate>

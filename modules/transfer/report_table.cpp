@@ -1,4 +1,4 @@
-#include "report_table.h"
+#include "transfer/report_table.h"
 
 #include "cp949.h"
 
@@ -78,7 +78,7 @@ bool WriteCsv(const ReportTable& table, const QString& path, QString* error) {
   line(table.headings);
   for (const QStringList& row : table.rows) line(row);
   QSaveFile file(path);
-  const QByteArray bytes = station::cp949::encode(text);
+  const QByteArray bytes = station::cp949::Encode(text);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
     *error = QStringLiteral("파일을 쓸 수 없습니다: %1 (%2)").arg(path, file.errorString());
     return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer_rows.h"
+#include "transfer/transfer_rows.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "transfer_rows.h"
+#include "transfer/transfer_rows.h"
 
 #include "send_journal.h"
 #include "tables.h"
@@ -14,7 +14,7 @@ using station::Direction;
 
 QHash<QString, QString> TradeNames(const QSqlDatabase& db) {
   QHash<QString, QString> names;
-  auto query = station::selectWhere(
+  auto query = station::SelectWhere(
       db, station::Table::trade, {QStringLiteral("trade_code"), QStringLiteral("trade_name")}, {});
   while (query && query->next())
     names.insert(query->value(0).toString(), query->value(1).toString());
@@ -28,7 +28,7 @@ bool IsRefused(const AccountResultRow& row) {
 std::optional<QList<AccountResultRow>> AccountsOf(const QSqlDatabase& db, station::Table table,
                                                   const QString& date, const QString& code,
                                                   const QString& trade, QString* error) {
-  auto query = station::selectWhere(
+  auto query = station::SelectWhere(
       db, table,
       {QStringLiteral("Temp_account"), QStringLiteral("Amount"), QStringLiteral("Send_recv"),
        QStringLiteral("result_gubun"), QStringLiteral("result_code")},
@@ -78,7 +78,7 @@ std::optional<QList<TransferSummary>> SummariesOf(const QSqlDatabase& db, Direct
   query.setForwardOnly(true);
   if (!query.prepare(QStringLiteral("SELECT Gikwan_code, Trade_gubun, Trade_dt, Req_cnt, Req_amt, "
                                     "Status FROM ") +
-                     station::tableName(history) + where +
+                     station::TableName(history) + where +
                      QStringLiteral(" ORDER BY Trade_dt, Gikwan_code"))) {
     if (error) *error = query.lastError().text();
     return std::nullopt;
@@ -104,7 +104,7 @@ std::optional<QList<TransferSummary>> SummariesOf(const QSqlDatabase& db, Direct
   for (TransferSummary& s : out) {
     // A journal that cannot be read counts as doubt, as it does for the link program.
     if (s.state == TransferState::Waiting &&
-        vanlink::SendFileInDoubt(db, {s.trade_date, s.trade_code, s.institution_code}))
+        station::SendFileInDoubt(db, {s.trade_date, s.trade_code, s.institution_code}))
       s.state = TransferState::InDoubt;
     const auto rows = AccountsOf(db, station::DataTableOf(direction), s.trade_date,
                                  s.institution_code, s.trade_code, error);
@@ -121,7 +121,7 @@ QString TransferStateName(TransferState state) {
     case TransferState::Waiting:
       return QStringLiteral("송신대기");
     case TransferState::InDoubt:
-      return QString::fromUtf8(vanlink::kInDoubtStatus);
+      return QString::fromUtf8(station::kInDoubtStatus);
     case TransferState::Sent:
       return QStringLiteral("송신완료");
     case TransferState::ResultsReceived:

@@ -1,6 +1,6 @@
 // Reads the first sheet of an .xlsx workbook: the zip container through minizip, the sheet's XML
 // through QXmlStreamReader.
-#include "account_sources.h"
+#include "transfer/account_sources.h"
 
 #include <minizip/unzip.h>
 

@@ -1,4 +1,4 @@
-#include "program_setup.h"
+#include "widgets/program_setup.h"
 
 #include <QApplication>
 #include <QKeyEvent>

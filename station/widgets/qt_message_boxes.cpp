@@ -1,6 +1,6 @@
-#include "qt_message_boxes.h"
+#include "widgets/qt_message_boxes.h"
 
-#include "program_setup.h"
+#include "widgets/program_setup.h"
 
 #include <QMessageBox>
 

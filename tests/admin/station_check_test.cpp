@@ -42,7 +42,7 @@ TEST(StationCheck, FindsEachFaultItNames) {
        [](const auto& root) {
          QFile file(root.configIni());
          ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-         const QString text = station::cp949::decode(file.readAll());
+         const QString text = station::cp949::Decode(file.readAll());
          file.close();
          QFile utf8(root.configIni());
          ASSERT_TRUE(utf8.open(QIODevice::WriteOnly));
@@ -177,7 +177,7 @@ TEST(KelmarStationTool, RunsFromTheCommandLine) {
   const station::StationRoot root(folder);
   QFile config(root.configIni());
   ASSERT_TRUE(config.open(QIODevice::ReadOnly));
-  const QString text = station::cp949::decode(config.readAll());
+  const QString text = station::cp949::Decode(config.readAll());
   EXPECT_TRUE(text.contains(u"VOREL_PASS=secret-van\r\n"_qs)) << text.toStdString();
   EXPECT_FALSE(text.contains(u"지점암호"_qs));
 

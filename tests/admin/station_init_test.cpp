@@ -45,9 +45,9 @@ void expectStationReadsBack(const station::StationRoot& root, const admin::Stati
   EXPECT_EQ(link.host_address, s.host.toLatin1());
   EXPECT_EQ(link.host_port, s.port);
   const QString stored = station::ReadBranchSetting(root, u"Password"_qs);
-  EXPECT_TRUE(shell::IsHashedPassword(stored)) << stored.toStdString();
-  EXPECT_TRUE(shell::PasswordMatches(*s.loginPassword, stored));
-  EXPECT_FALSE(shell::PasswordMatches(u"1234"_qs, stored));
+  EXPECT_TRUE(station::IsHashedPassword(stored)) << stored.toStdString();
+  EXPECT_TRUE(station::PasswordMatches(*s.loginPassword, stored));
+  EXPECT_FALSE(station::PasswordMatches(u"1234"_qs, stored));
 }
 
 class StationInit : public ::testing::Test {
@@ -72,7 +72,7 @@ class StationInit : public ::testing::Test {
     const qsizetype hashAt = config.indexOf("Password=");
     ASSERT_GT(hashAt, 0);
     EXPECT_EQ(config.left(hashAt),
-              station::cp949::encode(u"[지점]\r\nVOREL_CODE=DM01\r\nVOREL_PASS=van-pw1\r\n"
+              station::cp949::Encode(u"[지점]\r\nVOREL_CODE=DM01\r\nVOREL_PASS=van-pw1\r\n"
                                      u"은행코드=0880\r\n도람구분="_qs +
                                      setup.firmKind + u"\r\n"_qs));
     EXPECT_TRUE(config.endsWith("\r\n"));

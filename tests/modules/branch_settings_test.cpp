@@ -1,6 +1,6 @@
 // The branch registration module's write-back over settings files that exist but cannot be used:
 // it is refused with the text that names the file, and the file keeps every byte.
-#include "branch_settings.h"
+#include "windows/branch_settings.h"
 #include "ini_file.h"
 #include "temp_station.h"
 #include "unusable_file.h"
@@ -20,7 +20,7 @@ TEST_P(UnusableBranchFile, IsNeverWrittenOver) {
     if (!MakeUnusable(st, name, GetParam()))
       GTEST_SKIP() << "running as root: a file without read permission is read anyway";
     const QString path = st.path(name);
-    const QString problem = station::unusableIniText(path, station::IniFile::read(path));
+    const QString problem = station::UnusableIniText(path, station::IniFile::read(path));
     MakeReadableAgain(st, name);
     const QByteArray before = st.readBytes(name);
     if (GetParam() == Unusable::NoReadPermission) MakeUnusable(st, name, GetParam());

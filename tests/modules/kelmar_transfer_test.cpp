@@ -80,7 +80,7 @@ TEST_F(KelmarTransfer, PrepareWarnsOfAHolidayRefusesToReplaceAndReports) {
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains(u"출금\t2026-12-20\t01\t\t20000010\t송신대기\t2\t3,000"_qs))
       << r.out.toStdString();
-  EXPECT_TRUE(station::cp949::decode(st.readBytes(u"report.csv"_qs)).contains(u"20000010"_qs));
+  EXPECT_TRUE(station::cp949::Decode(st.readBytes(u"report.csv"_qs)).contains(u"20000010"_qs));
 }
 
 TEST_F(KelmarTransfer, UsageAndStationFaultsHaveTheirOwnStatus) {

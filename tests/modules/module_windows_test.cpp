@@ -1,13 +1,13 @@
 // The module windows offscreen: the bulk deposit window over a CSV with a bad line, a holiday and
 // an existing file; the history viewer's refused accounts, exports and PDF; branch registration's
 // checks and its writes that keep every other byte of the settings files.
-#include "branch_window.h"
 #include "cp949.h"
-#include "history_window.h"
-#include "prepare_window.h"
 #include "recording_message_boxes.h"
 #include "tables.h"
 #include "temp_station.h"
+#include "windows/branch_window.h"
+#include "windows/history_window.h"
+#include "windows/prepare_window.h"
 
 #include <gtest/gtest.h>
 #include <QComboBox>
@@ -36,9 +36,9 @@ class ModuleWindows : public ::testing::Test {
   void SetUp() override {
     st.writeConfigIni({{u"도람구분"_qs, u"1"_qs}});
     db = st.createDatabase();
-    station::insertByColumn(db, station::Table::trade,
+    station::InsertByColumn(db, station::Table::trade,
                             {{u"trade_code"_qs, u"70"_qs}, {u"trade_name"_qs, u"급여입금"_qs}});
-    station::insertByColumn(db, station::Table::holyday,
+    station::InsertByColumn(db, station::Table::holyday,
                             {{u"HolyDate"_qs, u"20261225"_qs}, {u"Content"_qs, u"성탄절"_qs}});
   }
   void TearDown() override { db = QSqlDatabase(); }
@@ -106,10 +106,10 @@ TEST_F(ModuleWindows, HistoryViewerMarksRefusedAccountsAndExports) {
   prepare.ImportAccountsFile(st.path(u"b.csv"_qs));
   ASSERT_TRUE(prepare.SaveTransferFile());
   // The bank's results as the import books them.
-  station::updateWhere(db, station::Table::kouthistory, {{u"Status"_qs, u"2"_qs}}, {});
-  station::updateWhere(db, station::Table::kelmarout,
+  station::UpdateWhere(db, station::Table::kouthistory, {{u"Status"_qs, u"2"_qs}}, {});
+  station::UpdateWhere(db, station::Table::kelmarout,
                        {{u"Send_recv"_qs, u"2"_qs}, {u"result_code"_qs, u"00"_qs}}, {});
-  station::updateWhere(db, station::Table::kelmarout, {{u"result_code"_qs, u"07"_qs}},
+  station::UpdateWhere(db, station::Table::kelmarout, {{u"result_code"_qs, u"07"_qs}},
                        {{u"Temp_account"_qs, u"110200300007    "_qs}});
 
   modules::TransferHistoryWindow w(db, boxes);
@@ -134,7 +134,7 @@ TEST_F(ModuleWindows, HistoryViewerMarksRefusedAccountsAndExports) {
   w.ask_save_path = [&](const QString&) { return target; };
   target = st.path(u"list"_qs);
   w.Export(w.ListTable(), false);
-  const QString csv = station::cp949::decode(st.readBytes(u"list.csv"_qs));
+  const QString csv = station::cp949::Decode(st.readBytes(u"list.csv"_qs));
   EXPECT_TRUE(csv.startsWith(u"구분,이체일자,업무구분,업무명,기관코드,상태,의뢰건수"_qs));
   EXPECT_TRUE(
       csv.contains(u"출금,2026-12-16,92,,2000001,결과수신,3,\"2,000\",2,\"1,300\",1,700\r\n"_qs))
@@ -152,7 +152,7 @@ TEST_F(ModuleWindows, HistoryViewerMarksRefusedAccountsAndExports) {
 }
 
 TEST_F(ModuleWindows, BranchRegistrationChecksFieldsAndKeepsEveryOtherByte) {
-  const QByteArray config = station::cp949::encode(
+  const QByteArray config = station::cp949::Encode(
       u"; 지점 설정\r\n[지점]\r\nPassword=4719\r\nVOREL_CODE=OLD1\r\n\r\n[기타]\r\nx=1\r\n"_qs);
   st.writeBytes(u"config.ini"_qs, config);
   st.writeBytes(u"com_cfg.ini"_qs, "[TCP/IP]\r\nIp Address=10.0.0.1\r\nPort No=7000\r\n");
@@ -180,7 +180,7 @@ TEST_F(ModuleWindows, BranchRegistrationChecksFieldsAndKeepsEveryOtherByte) {
   }
   Control<QLineEdit>(w, "Edit1")->setText(u"AB12"_qs);
   ASSERT_TRUE(w.SaveSettings());
-  EXPECT_EQ(station::cp949::decode(st.readBytes(u"config.ini"_qs)),
+  EXPECT_EQ(station::cp949::Decode(st.readBytes(u"config.ini"_qs)),
             u"; 지점 설정\r\n[지점]\r\nPassword=4719\r\nVOREL_CODE=AB12\r\nVOREL_PASS=pass1234\r\n"
             u"은행코드=0880\r\n도람구분=0\r\n\r\n[기타]\r\nx=1\r\n"_qs);
   EXPECT_EQ(st.readBytes(u"com_cfg.ini"_qs),

@@ -1,12 +1,12 @@
 // Preparing a transfer file: line checks, CSV and .xlsx input, the holiday warning, an existing
 // file of each state, and the all-or-nothing save.
-#include "account_sources.h"
-#include "prepare_transfer.h"
-#include "report_table.h"
 #include "send_journal.h"
 #include "tables.h"
 #include "temp_station.h"
-#include "transfer_rows.h"
+#include "transfer/account_sources.h"
+#include "transfer/prepare_transfer.h"
+#include "transfer/report_table.h"
+#include "transfer/transfer_rows.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -29,7 +29,7 @@ QList<transfer::InputLine> Lines(const QList<std::pair<QString, QString>>& rows)
 
 int RowCount(const QSqlDatabase& db, station::Table table) {
   QSqlQuery q(db);
-  q.exec(u"SELECT COUNT(*) FROM "_qs + station::tableName(table));
+  q.exec(u"SELECT COUNT(*) FROM "_qs + station::TableName(table));
   return q.next() ? q.value(0).toInt() : -1;
 }
 
@@ -159,7 +159,7 @@ class Prepare : public ::testing::Test {
 };
 
 TEST_F(Prepare, HolidayAndWeekendDatesAreWarned) {
-  station::insertByColumn(db, station::Table::holyday,
+  station::InsertByColumn(db, station::Table::holyday,
                           {{u"HolyDate"_qs, u"20261225"_qs}, {u"Content"_qs, u"성탄절"_qs}});
   EXPECT_EQ(transfer::TradeDateWarning(db, u"20261225"_qs),
             u"2026-12-25 일자는 휴일(성탄절)입니다."_qs);
@@ -215,22 +215,22 @@ TEST_F(Prepare, AnExistingFileOfEachStateIsReplacedOnlyWhenAsked) {
   for (const Case& c : cases) {
     for (const auto table : {station::Table::kelmarin, station::Table::kelmarout,
                              station::Table::kinhistory, station::Table::kouthistory})
-      station::deleteWhere(db, table, {});
+      station::DeleteWhere(db, table, {});
     QSqlQuery(db).exec(u"DELETE FROM send_journal"_qs);
     QFile::remove(st.path(u"send/202612/16/1000001.dat"_qs));
     if (*c.status) {
       ASSERT_TRUE(save(u"91"_qs, Direction::Deposit).ok);
-      station::updateWhere(db, station::Table::kinhistory,
+      station::UpdateWhere(db, station::Table::kinhistory,
                            {{u"Status"_qs, QString::fromLatin1(c.status)}}, {});
-      station::updateWhere(db, station::Table::kelmarin,
+      station::UpdateWhere(db, station::Table::kelmarin,
                            {{u"Send_recv"_qs, QString::fromLatin1(c.send_recv)}}, {});
       if (c.last_block_unanswered) {
-        const vanlink::SendRun run =
-            vanlink::NewSendRun(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
-        const vanlink::SendFileKey key{u"20261216"_qs, u"91"_qs, u"1000001"_qs};
-        ASSERT_TRUE(vanlink::JournalRequestAnswered(db, run, key, u"20261216090000"_qs,
+        const station::SendRun run =
+            station::NewSendRun(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+        const station::SendFileKey key{u"20261216"_qs, u"91"_qs, u"1000001"_qs};
+        ASSERT_TRUE(station::JournalRequestAnswered(db, run, key, u"20261216090000"_qs,
                                                     QDateTime(QDate(2026, 12, 16), QTime(9, 0))));
-        ASSERT_TRUE(vanlink::JournalLastBlockSent(db, run, key, 2,
+        ASSERT_TRUE(station::JournalLastBlockSent(db, run, key, 2,
                                                   QDateTime(QDate(2026, 12, 16), QTime(9, 1))));
         EXPECT_EQ(transfer::TransfersOfFile(db, u"20261216"_qs, u"1000001"_qs).value(0).state,
                   transfer::TransferState::InDoubt);

@@ -2,8 +2,8 @@
 // the VAN host simulator, the bank's results fetched and imported; every account gets its result
 // and the viewer's counts are the host's.
 #include "link_test_station.h"
-#include "prepare_transfer.h"
-#include "transfer_rows.h"
+#include "transfer/prepare_transfer.h"
+#include "transfer/transfer_rows.h"
 
 #include <gtest/gtest.h>
 #include <QDir>

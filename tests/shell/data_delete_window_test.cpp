@@ -26,7 +26,7 @@ class DataDeleteWindow : public ::testing::Test {
 
   void addRows(Table table, const QStringList& tradeDates) {
     for (const QString& date : tradeDates)
-      ASSERT_TRUE(station::insertByColumn(db, table, {{u"trade_dt"_qs, date}}).ok);
+      ASSERT_TRUE(station::InsertByColumn(db, table, {{u"trade_dt"_qs, date}}).ok);
   }
 
   // The trade dates left in a table, sorted.
@@ -34,7 +34,7 @@ class DataDeleteWindow : public ::testing::Test {
     QStringList dates;
     QSqlQuery q(db);
     EXPECT_TRUE(
-        q.exec(u"SELECT trade_dt FROM "_qs + station::tableName(table) + u" ORDER BY trade_dt"_qs));
+        q.exec(u"SELECT trade_dt FROM "_qs + station::TableName(table) + u" ORDER BY trade_dt"_qs));
     while (q.next()) dates << q.value(0).toString();
     return dates;
   }
@@ -160,8 +160,8 @@ TEST_F(DataDeleteWindow, EachKindTouchesOnlyItsOwnTwoTables) {
   for (int kind = 0; kind < int(all.size()); ++kind) {
     SCOPED_TRACE(all[kind].text.toStdString());
     for (const shell::TransferKind& k : all) {
-      ASSERT_TRUE(station::deleteWhere(db, k.data, {}).ok);
-      ASSERT_TRUE(station::deleteWhere(db, k.history, {}).ok);
+      ASSERT_TRUE(station::DeleteWhere(db, k.data, {}).ok);
+      ASSERT_TRUE(station::DeleteWhere(db, k.history, {}).ok);
       addRows(k.data, {u"20031210"_qs, u"20031210"_qs});
       addRows(k.history, {u"20031210"_qs});
     }
@@ -170,8 +170,8 @@ TEST_F(DataDeleteWindow, EachKindTouchesOnlyItsOwnTwoTables) {
     EXPECT_EQ(boxes.texts().value(1), kCompleted);
     for (const shell::TransferKind& k : all) {
       const qsizetype expected = k.data == all[kind].data ? 0 : 1;
-      EXPECT_EQ(left(k.data).size(), 2 * expected) << station::tableName(k.data).toStdString();
-      EXPECT_EQ(left(k.history).size(), expected) << station::tableName(k.history).toStdString();
+      EXPECT_EQ(left(k.data).size(), 2 * expected) << station::TableName(k.data).toStdString();
+      EXPECT_EQ(left(k.history).size(), expected) << station::TableName(k.history).toStdString();
     }
   }
 }

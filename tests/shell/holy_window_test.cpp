@@ -22,7 +22,7 @@ class HolyWindow : public ::testing::Test {
   void SetUp() override { db = st.createDatabase(); }
 
   void addRow(const QString& date, const QString& content) {
-    ASSERT_TRUE(station::insertByColumn(db, station::Table::holyday,
+    ASSERT_TRUE(station::InsertByColumn(db, station::Table::holyday,
                                         {{u"HolyDate"_qs, date}, {u"Content"_qs, content}})
                     .ok);
   }
@@ -118,7 +118,7 @@ TEST_F(HolyWindow, RegistersANewDateInDateOrder) {
 TEST_F(HolyWindow, RowPickThenRegisterReplacesTheDescriptionOfThatRow) {
   for (const QString& description : {u"크리스마스"_qs, QString()}) {
     SCOPED_TRACE(description.toStdString());
-    ASSERT_TRUE(station::deleteWhere(db, station::Table::holyday, {}).ok);
+    ASSERT_TRUE(station::DeleteWhere(db, station::Table::holyday, {}).ok);
     addRow(u"20030101"_qs, u"신정"_qs);
     addRow(u"20031225"_qs, u"성탄절"_qs);
     boxes.boxes.clear();
@@ -165,7 +165,7 @@ TEST_F(HolyWindow, DescriptionIsCutToThirtyBytesOnACharacterBoundary) {
     boxes.answers = {true};
     apply->click();
     EXPECT_EQ(stored(), QStringList{u"20031003 "_qs + c.kept});
-    EXPECT_LE(station::cp949::encode(stored().value(0).mid(9)).size(), 30);
+    EXPECT_LE(station::cp949::Encode(stored().value(0).mid(9)).size(), 30);
   }
 }
 

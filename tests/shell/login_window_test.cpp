@@ -55,7 +55,7 @@ TEST_F(LoginWindow, LooksAsTheClerkKnowsIt) {
 }
 
 TEST_F(LoginWindow, AcceptsExactlyTheExpectedPassword) {
-  const QString hashed = shell::HashLoginPassword(u"Zx9!"_qs, 1000);
+  const QString hashed = station::HashLoginPassword(u"Zx9!"_qs, 1000);
   const struct {
     std::optional<QString> stored;  // nullopt: no config.ini
     QString entry;

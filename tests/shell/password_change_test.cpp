@@ -74,12 +74,12 @@ TEST_F(PasswordChange, WithoutConfigIniTheCurrentRowIsHiddenAndANewFileIsWritten
 
   const auto file = station::IniFile::load(st.root().configIni());
   ASSERT_TRUE(file);
-  const auto value = file->value(station::cp949::encode(u"지점"), "Password");
+  const auto value = file->value(station::cp949::Encode(u"지점"), "Password");
   ASSERT_TRUE(value);
   EXPECT_TRUE(value->startsWith("pbkdf2-sha256$"));
   EXPECT_FALSE(value->contains("Ab12"));
-  EXPECT_TRUE(shell::PasswordMatches(u"Ab12"_qs, stored()));
-  EXPECT_FALSE(shell::PasswordMatches(u"ab12"_qs, stored()));
+  EXPECT_TRUE(station::PasswordMatches(u"Ab12"_qs, stored()));
+  EXPECT_FALSE(station::PasswordMatches(u"ab12"_qs, stored()));
 }
 
 TEST_F(PasswordChange, RowShownButNotComparedWhenNoPasswordIsStored) {
@@ -95,7 +95,7 @@ TEST_F(PasswordChange, RowShownButNotComparedWhenNoPasswordIsStored) {
     boxes.answers = {true};
     QTest::mouseClick(change, Qt::LeftButton);
     EXPECT_EQ(boxes.texts(), (QStringList{kQuestion, kChanged}));
-    EXPECT_TRUE(shell::PasswordMatches(u"9876"_qs, stored()));
+    EXPECT_TRUE(station::PasswordMatches(u"9876"_qs, stored()));
     EXPECT_EQ(station::ReadBranchSettings(st.root()).value(u"VOREL_CODE"_qs), u"K1"_qs);
   }
 }
@@ -150,9 +150,9 @@ TEST_F(PasswordChange, PlainStoredValueIsReplacedByItsHash) {
   boxes.answers = {true};
   QTest::mouseClick(change, Qt::LeftButton);
   EXPECT_EQ(boxes.texts(), (QStringList{kQuestion, kChanged}));
-  EXPECT_TRUE(shell::IsHashedPassword(stored()));
-  EXPECT_TRUE(shell::PasswordMatches(u"5678"_qs, stored()));
-  const QString text = station::cp949::decode(st.readBytes(u"config.ini"_qs));
+  EXPECT_TRUE(station::IsHashedPassword(stored()));
+  EXPECT_TRUE(station::PasswordMatches(u"5678"_qs, stored()));
+  const QString text = station::cp949::Decode(st.readBytes(u"config.ini"_qs));
   EXPECT_TRUE(text.startsWith(u"; 지점 설정\r\n[지점]\r\nPassword=pbkdf2-sha256$"_qs));
   EXPECT_TRUE(text.endsWith(u"\r\nVOREL_CODE=K1\r\n"_qs));
 
@@ -166,7 +166,7 @@ TEST_F(PasswordChange, PlainStoredValueIsReplacedByItsHash) {
   boxes.answers = {true};
   QTest::mouseClick(change, Qt::LeftButton);
   EXPECT_EQ(boxes.texts(), (QStringList{kWrongCurrent, kQuestion, kChanged}));
-  EXPECT_TRUE(shell::PasswordMatches(u"1111"_qs, stored()));
+  EXPECT_TRUE(station::PasswordMatches(u"1111"_qs, stored()));
 }
 
 TEST_F(PasswordChange, EnterMovesOnUntilTheConfirmationField) {
@@ -184,7 +184,7 @@ TEST_F(PasswordChange, EnterMovesOnUntilTheConfirmationField) {
   boxes.answers = {true};
   QTest::keyClick(confirm, Qt::Key_Return);
   EXPECT_EQ(boxes.texts(), (QStringList{kQuestion, kChanged}));
-  EXPECT_TRUE(shell::PasswordMatches(u"4321"_qs, stored()));
+  EXPECT_TRUE(station::PasswordMatches(u"4321"_qs, stored()));
 }
 
 TEST_F(PasswordChange, UnwritableConfigIniIsReportedAndTheWindowStays) {

@@ -1,7 +1,7 @@
 // What the shell sets up before its first window, seen from its windows: Enter on a focused button
 // runs it, dates and calendars are Korean whatever the desktop says, and the message boxes carry
 // the shell's Korean title.
-#include "program_setup.h"
+#include "widgets/program_setup.h"
 #include "DataDeleteSrc.h"
 #include "HolySrc.h"
 #include "Mainsrc.h"
@@ -9,11 +9,11 @@
 #include "Splashsrc.h"
 #include "modal_box_probe.h"
 #include "passchksrc.h"
-#include "qt_message_boxes.h"
 #include "recording_message_boxes.h"
 #include "shell_start.h"
 #include "shell_test_support.h"
 #include "temp_station.h"
+#include "widgets/qt_message_boxes.h"
 
 #include <gtest/gtest.h>
 #include <QCalendarWidget>

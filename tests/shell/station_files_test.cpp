@@ -6,6 +6,7 @@
 #include "Mainsrc.h"
 #include "Splashsrc.h"
 #include "aboutsrc.h"
+#include "file_state.h"
 #include "passchksrc.h"
 #include "recording_message_boxes.h"
 #include "temp_station.h"
@@ -21,22 +22,6 @@
 using Kind = RecordingMessageBoxes::Kind;
 
 namespace {
-
-enum class FileState { Missing, Empty, Garbage, Unreadable };
-
-const char* StateName(FileState s) {
-  switch (s) {
-    case FileState::Missing:
-      return "missing";
-    case FileState::Empty:
-      return "empty";
-    case FileState::Garbage:
-      return "garbage";
-    case FileState::Unreadable:
-      return "unreadable";
-  }
-  return "";
-}
 
 // Bytes no reader of the station takes for its format: not a picture, not INI lines, not a
 // database, with a zero byte, a lone CP949 lead byte and an overlong line.

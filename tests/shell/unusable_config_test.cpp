@@ -25,7 +25,7 @@ class UnusableConfigIni : public ::testing::TestWithParam<Unusable> {
         {{u"Password"_qs, u"AbCd"_qs}, {u"VOREL_CODE"_qs, u"AB12"_qs}, {u"도람구분"_qs, u"0"_qs}});
     shelltest::WritePicture(st, u"kelmar-title.jpg"_qs);
     made = MakeUnusable(st, u"config.ini"_qs, GetParam());
-    problem = station::unusableIniText(st.root().configIni(),
+    problem = station::UnusableIniText(st.root().configIni(),
                                        station::IniFile::read(st.root().configIni()));
   }
   void TearDown() override { MakeReadableAgain(st, u"config.ini"_qs); }

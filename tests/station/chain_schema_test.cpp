@@ -4,6 +4,7 @@
 #include "chain_views.h"
 #include "database.h"
 #include "postgres_server.h"
+#include "sql_rows.h"
 #include "tables.h"
 #include "temp_station.h"
 
@@ -58,18 +59,6 @@ class ChainSchema : public ::testing::Test {
     ASSERT_TRUE(CreateChainViews(*db, nullptr, &error)) << error.toStdString();
   }
 
-  QList<QStringList> Rows(QSqlDatabase db, const QString& sql) {
-    QSqlQuery q(db);
-    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << q.lastError().text().toStdString();
-    QList<QStringList> rows;
-    while (q.next()) {
-      QStringList row;
-      for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
-      rows << row;
-    }
-    return rows;
-  }
-
   static PostgresServer* server_;
   static QString startError_;
   QStringList connections_;
@@ -92,34 +81,34 @@ TEST_F(ChainSchema, EachStationWritesItsOwnSchemaAndTheChainViewsShowThemAll) {
   auto dbB = Open(b, u"b"_qs, &error);
   ASSERT_TRUE(dbB) << error.toStdString();
   for (const auto& [db, code] : {std::pair{*dbA, u"1000001"_qs}, std::pair{*dbB, u"2000002"_qs}}) {
-    ASSERT_TRUE(insertByColumn(db, Table::kinhistory,
+    ASSERT_TRUE(InsertByColumn(db, Table::kinhistory,
                                {{u"Gikwan_code"_qs, code},
                                 {u"Trade_gubun"_qs, u"91"_qs},
                                 {u"Trade_dt"_qs, u"20261216"_qs},
                                 {u"Status"_qs, u"1"_qs}})
                     .ok);
   }
-  ASSERT_TRUE(updateWhere(*dbA, Table::kinhistory, {{u"Status"_qs, u"2"_qs}},
+  ASSERT_TRUE(UpdateWhere(*dbA, Table::kinhistory, {{u"Status"_qs, u"2"_qs}},
                           {{u"Gikwan_code"_qs, u"1000001"_qs}})
                   .ok);
 
-  EXPECT_EQ(Rows(*dbA, u"SELECT gikwan_code, status FROM kinhistory"_qs),
+  EXPECT_EQ(SqlRows(*dbA, u"SELECT gikwan_code, status FROM kinhistory"_qs),
             (QList<QStringList>{{u"1000001"_qs, u"2"_qs}}));
-  EXPECT_EQ(Rows(*dbB, u"SELECT gikwan_code, status FROM kinhistory"_qs),
+  EXPECT_EQ(SqlRows(*dbB, u"SELECT gikwan_code, status FROM kinhistory"_qs),
             (QList<QStringList>{{u"2000002"_qs, u"1"_qs}}));
-  EXPECT_EQ(Rows(*dbA,
-                 u"SELECT station, gikwan_code, status FROM chain.kinhistory "
-                 u"ORDER BY station"_qs),
+  EXPECT_EQ(SqlRows(*dbA,
+                    u"SELECT station, gikwan_code, status FROM chain.kinhistory "
+                    u"ORDER BY station"_qs),
             (QList<QStringList>{{u"st_a"_qs, u"1000001"_qs, u"2"_qs},
                                 {u"st_b"_qs, u"2000002"_qs, u"1"_qs}}));
-  EXPECT_EQ(Rows(*dbA,
-                 u"SELECT COUNT(*) FROM information_schema.views WHERE table_schema = "
-                 u"'chain'"_qs),
+  EXPECT_EQ(SqlRows(*dbA,
+                    u"SELECT COUNT(*) FROM information_schema.views WHERE table_schema = "
+                    u"'chain'"_qs),
             QList<QStringList>{{u"13"_qs}});
   // The public schema stays empty: nothing of a station lands outside its own.
-  EXPECT_EQ(Rows(*dbA,
-                 u"SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
-                 u"'public'"_qs),
+  EXPECT_EQ(SqlRows(*dbA,
+                    u"SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                    u"'public'"_qs),
             QList<QStringList>{{u"0"_qs}});
 }
 

@@ -6,10 +6,10 @@ using namespace station;
 
 TEST(Cp949, RoundTripsHangul) {
   const QString text = QStringLiteral("지점 은행코드 도람구분");
-  const QByteArray bytes = cp949::encode(text);
+  const QByteArray bytes = cp949::Encode(text);
   EXPECT_EQ(bytes.size(), 2 * 10 + 2);                  // ten syllables of two bytes, two blanks
   EXPECT_EQ(bytes.left(2), QByteArray("\xC1\xF6", 2));  // 지
-  EXPECT_EQ(cp949::decode(bytes), text);
+  EXPECT_EQ(cp949::Decode(bytes), text);
 }
 
 TEST(Cp949, InvalidBytesDecodeToReplacementWithoutLosingTheRest) {
@@ -17,14 +17,14 @@ TEST(Cp949, InvalidBytesDecodeToReplacementWithoutLosingTheRest) {
       "AB\xFF\xFF"
       "C\xC1",
       6);  // two bad bytes, then a lead byte cut short
-  const QString text = cp949::decode(bytes);
+  const QString text = cp949::Decode(bytes);
   EXPECT_TRUE(text.startsWith(QStringLiteral("AB")));
   EXPECT_TRUE(text.contains(u'C'));
   EXPECT_TRUE(text.contains(QChar::ReplacementCharacter));
 }
 
 TEST(Cp949, CharactersOutsideTheCodePageBecomeQuestionMarks) {
-  EXPECT_EQ(cp949::encode(u"a\U0001F600b"), QByteArray("a?b"));
+  EXPECT_EQ(cp949::Encode(u"a\U0001F600b"), QByteArray("a?b"));
 }
 
 TEST(Cp949, TruncationNeverSplitsASyllable) {
@@ -42,8 +42,8 @@ TEST(Cp949, TruncationNeverSplitsASyllable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    const QString cut = cp949::truncateToBytes(c.text, c.maxBytes);
+    const QString cut = cp949::TruncateToBytes(c.text, c.maxBytes);
     EXPECT_EQ(cut, c.expected);
-    EXPECT_LE(cp949::encode(cut).size(), c.maxBytes);
+    EXPECT_LE(cp949::Encode(cut).size(), c.maxBytes);
   }
 }

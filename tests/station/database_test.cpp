@@ -48,9 +48,9 @@ TEST(StationDatabase, InsertByPositionLandsInTheNamedColumns) {
                       u"101500"_qs,   u" "_qs,  u" "_qs,       u" "_qs};
   for (int i = 1; i <= 8; ++i) values << QString::number(i * 111);
   for (int i = 0; i < 4; ++i) values << u"0"_qs;
-  ASSERT_TRUE(insertByPosition(db, Table::transdsp, values).ok);
+  ASSERT_TRUE(InsertByPosition(db, Table::transdsp, values).ok);
 
-  auto row = selectWhere(db, Table::transdsp,
+  auto row = SelectWhere(db, Table::transdsp,
                          {u"trade_gubun"_qs, u"Recv_dt"_qs, u"ok_cnt"_qs, u"notok_amt"_qs},
                          {{u"trade_dt"_qs, u"20031215"_qs}, {u"Gikwan_code"_qs, u"1234567"_qs}});
   ASSERT_TRUE(row && row->next());
@@ -58,7 +58,7 @@ TEST(StationDatabase, InsertByPositionLandsInTheNamedColumns) {
   EXPECT_EQ(row->value(1).toString(), u" "_qs);
   EXPECT_EQ(row->value(2).toString(), u"0"_qs);
 
-  const SqlResult second = insertByPosition(db, Table::transdsp, values);
+  const SqlResult second = InsertByPosition(db, Table::transdsp, values);
   EXPECT_FALSE(second.ok);
   EXPECT_FALSE(second.error.isEmpty());
 }
@@ -67,20 +67,20 @@ TEST(StationDatabase, UpdateCountAndDeleteBindTheirValues) {
   TempStation st;
   QSqlDatabase db = st.createDatabase();
   for (const char* day : {"20030101", "20030115", "20030131", "20030201"})
-    ASSERT_TRUE(insertByColumn(db, Table::kelmarin,
+    ASSERT_TRUE(InsertByColumn(db, Table::kelmarin,
                                {{u"Trade_dt"_qs, QString::fromLatin1(day)},
                                 {u"Gikwan_code"_qs, u"X'; DROP TABLE kelmarin; --"_qs},
                                 {u"Trade_code"_qs, u"91"_qs}})
                     .ok);
-  const SqlResult updated = updateWhere(
+  const SqlResult updated = UpdateWhere(
       db, Table::kelmarin, {{u"Send_recv"_qs, u"1"_qs}, {u"result_code"_qs, u"97"_qs}},
       {{u"Gikwan_code"_qs, u"X'; DROP TABLE kelmarin; --"_qs}, {u"Trade_code"_qs, u"91"_qs}});
   EXPECT_TRUE(updated.ok);
   EXPECT_EQ(updated.rowsAffected, 4);
-  EXPECT_EQ(countTradeDateRange(db, Table::kelmarin, u"20030101"_qs, u"20030131"_qs), 3);
-  EXPECT_EQ(countTradeDateRange(db, Table::kelmarin, u"20030115"_qs, u"20030115"_qs), 1);
-  EXPECT_TRUE(deleteTradeDateRange(db, Table::kelmarin, u"20030101"_qs, u"20030131"_qs).ok);
-  EXPECT_EQ(countTradeDateRange(db, Table::kelmarin, u"00000000"_qs, u"99999999"_qs), 1);
+  EXPECT_EQ(CountTradeDateRange(db, Table::kelmarin, u"20030101"_qs, u"20030131"_qs), 3);
+  EXPECT_EQ(CountTradeDateRange(db, Table::kelmarin, u"20030115"_qs, u"20030115"_qs), 1);
+  EXPECT_TRUE(DeleteTradeDateRange(db, Table::kelmarin, u"20030101"_qs, u"20030131"_qs).ok);
+  EXPECT_EQ(CountTradeDateRange(db, Table::kelmarin, u"00000000"_qs, u"99999999"_qs), 1);
 }
 
 // The clerk reads what failed in the station's words; the driver's detail follows on a line of
@@ -164,7 +164,7 @@ TEST(KelmarInitdb, CreatesMissingTablesAndKeepsRows) {
   ASSERT_EQ(QProcess::execute(tool, {st.path()}), 0);
   {
     QSqlDatabase db = st.createDatabase(u"first"_qs);
-    ASSERT_TRUE(insertByColumn(db, Table::holyday,
+    ASSERT_TRUE(InsertByColumn(db, Table::holyday,
                                {{u"HolyDate"_qs, u"20031225"_qs}, {u"Content"_qs, u"성탄절"_qs}})
                     .ok);
     QSqlQuery drop(db);
@@ -172,7 +172,7 @@ TEST(KelmarInitdb, CreatesMissingTablesAndKeepsRows) {
   }
   ASSERT_EQ(QProcess::execute(tool, {st.path()}), 0);
   QSqlDatabase db = st.createDatabase(u"second"_qs);
-  auto row = selectWhere(db, Table::holyday, {u"Content"_qs}, {});
+  auto row = SelectWhere(db, Table::holyday, {u"Content"_qs}, {});
   ASSERT_TRUE(row && row->next());
   EXPECT_EQ(row->value(0).toString(), u"성탄절"_qs);
   EXPECT_FALSE(columnsOf(db, u"bokji"_qs).isEmpty());

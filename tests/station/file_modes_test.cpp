@@ -31,7 +31,7 @@ TEST(StationFileModes, WhatTheProgramsCreateIsClosedToOthersAndSharedWithTheGrou
   EXPECT_EQ(modeOf(st.path()), 02770u);
 
   // A settings file written back for the first time, then rewritten.
-  ASSERT_TRUE(writeIniText(st.root().configIni(), u"지점"_qs, u"VOREL_PASS"_qs, u"pw1"_qs));
+  ASSERT_TRUE(WriteIniText(st.root().configIni(), u"지점"_qs, u"VOREL_PASS"_qs, u"pw1"_qs));
   EXPECT_EQ(modeOf(st.root().configIni()), 0660u);
   ASSERT_TRUE(SaveVanPassword(st.root(), "pw2"));
   EXPECT_EQ(modeOf(st.root().configIni()), 0660u);

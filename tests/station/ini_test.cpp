@@ -32,20 +32,20 @@ TEST(IniFile, KoreanNamesAreCp949Bytes) {
   st.writeCp949(QStringLiteral("config.ini"), QStringLiteral("[지점]\n은행코드=088\n도람구분=1\n"));
   const auto ini = IniFile::load(st.root().configIni());
   ASSERT_TRUE(ini);
-  EXPECT_EQ(ini->value(cp949::encode(u"지점"), cp949::encode(u"은행코드")), QByteArray("088"));
-  EXPECT_EQ(station::readIniText(st.root().configIni(), QStringLiteral("지점"),
+  EXPECT_EQ(ini->value(cp949::Encode(u"지점"), cp949::Encode(u"은행코드")), QByteArray("088"));
+  EXPECT_EQ(station::ReadIniText(st.root().configIni(), QStringLiteral("지점"),
                                  QStringLiteral("도람구분"), QStringLiteral("NO")),
             QStringLiteral("1"));
 
-  ASSERT_TRUE(station::writeIniText(st.root().configIni(), QStringLiteral("지점"),
+  ASSERT_TRUE(station::WriteIniText(st.root().configIni(), QStringLiteral("지점"),
                                     QStringLiteral("비고"), QStringLiteral("한글값")));
   const QByteArray bytes = st.readBytes(QStringLiteral("config.ini"));
-  EXPECT_TRUE(bytes.contains(cp949::encode(u"비고=한글값\r\n")));
+  EXPECT_TRUE(bytes.contains(cp949::Encode(u"비고=한글값\r\n")));
 }
 
 TEST(IniFile, WritingOneKeyKeepsEverythingElse) {
   TempStation st;
-  const QByteArray before = cp949::encode(
+  const QByteArray before = cp949::Encode(
       u"; station settings, kept by the branch tools\r\n"
       u"[지점]\r\n"
       u"VOREL_CODE=AB12\r\n"
@@ -59,7 +59,7 @@ TEST(IniFile, WritingOneKeyKeepsEverythingElse) {
   st.writeBytes(QStringLiteral("config.ini"), before);
   auto ini = IniFile::load(st.root().configIni());
   ASSERT_TRUE(ini);
-  ini->setValue(cp949::encode(u"지점"), "VOREL_PASS", "new1");
+  ini->setValue(cp949::Encode(u"지점"), "VOREL_PASS", "new1");
   ASSERT_TRUE(ini->save(st.root().configIni()));
 
   QByteArray expected = before;
@@ -108,7 +108,7 @@ TEST(IniFile, AddedLinesKeepTheLineEndsOfTheFile) {
 TEST(IniFile, MissingFileGivesDefaultAndSaveReplacesAtomically) {
   TempStation st;
   EXPECT_FALSE(IniFile::load(st.path(QStringLiteral("none.ini"))).has_value());
-  EXPECT_EQ(station::readIniText(st.path(QStringLiteral("none.ini")), QStringLiteral("S"),
+  EXPECT_EQ(station::ReadIniText(st.path(QStringLiteral("none.ini")), QStringLiteral("S"),
                                  QStringLiteral("k"), QStringLiteral("NO")),
             QStringLiteral("NO"));
   // A folder that cannot be written leaves the old file as it was.
@@ -168,7 +168,7 @@ TEST(IniFile, ReadTellsAMissingFileFromOneThatCannotBeUsed) {
       {"missing", std::nullopt, State::Missing},
       {"empty", QByteArray(), State::Read},
       {"ascii only", QByteArray("[TCP/IP]\r\nPort No=1\r\n"), State::Read},
-      {"cp949 hangul", cp949::encode(u"[지점]\r\nVOREL_CODE=AB12\r\n"), State::Read},
+      {"cp949 hangul", cp949::Encode(u"[지점]\r\nVOREL_CODE=AB12\r\n"), State::Read},
       {"utf-8 hangul", utf8Config, State::Utf8},
       {"utf-8 hangul in a comment", QStringLiteral("; 통신 설정\nPort No=1\n").toUtf8(),
        State::Utf8},
@@ -193,14 +193,14 @@ TEST(IniFile, UnusableFilesAreNamedWithWhatToDo) {
   const QString path = st.root().configIni();
   station::IniRead read;
   read.state = station::IniRead::State::Utf8;
-  EXPECT_EQ(station::unusableIniText(path, read),
+  EXPECT_EQ(station::UnusableIniText(path, read),
             path + QStringLiteral(" 파일이 UTF-8로 저장되어 있어 읽을 수 없습니다.\n  종료 후 "
                                   "파일을 한글 완성형(CP949)으로 다시 저장하세요!!!"));
   read.state = station::IniRead::State::Unreadable;
   read.reason = QStringLiteral("Permission denied");
-  EXPECT_EQ(station::unusableIniText(path, read),
+  EXPECT_EQ(station::UnusableIniText(path, read),
             path + QStringLiteral(" 파일을 읽을 수 없습니다. (Permission denied)\n  종료 후 파일의 "
                                   "읽기 권한을 점검하세요!!!"));
   read.state = station::IniRead::State::Missing;
-  EXPECT_EQ(station::unusableIniText(path, read), QString());
+  EXPECT_EQ(station::UnusableIniText(path, read), QString());
 }

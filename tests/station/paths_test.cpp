@@ -25,14 +25,14 @@ TEST(StationPaths, RefusesComponentsThatLeaveTheirFolder) {
   for (const char* bad : {"", "../x", "..", "a/b", "a\\b", "c:x"}) {
     SCOPED_TRACE(bad);
     const QString component = QString::fromLatin1(bad);
-    EXPECT_FALSE(station::isSafePathComponent(component));
+    EXPECT_FALSE(station::IsSafePathComponent(component));
     EXPECT_FALSE(root.sendFile(QStringLiteral("20031215"), component).has_value());
     EXPECT_FALSE(root.tempFile(component).has_value());
   }
   // A trade date too short to name a day folder gives no send file.
   EXPECT_FALSE(root.sendFile(QStringLiteral("200312"), QStringLiteral("1234567")).has_value());
   EXPECT_FALSE(root.sendFile(QStringLiteral("2003../"), QStringLiteral("1")).has_value());
-  EXPECT_TRUE(station::isSafePathComponent(u"1234567"));
+  EXPECT_TRUE(station::IsSafePathComponent(u"1234567"));
 }
 
 TEST(StationPaths, StationFolderIsTheVariableElseThePointerFileElseTheProgramFolder) {

@@ -47,7 +47,7 @@ TEST_F(PostgresDatabase, StationOpensItsAliasOnTheServerAndCreatesEveryTable) {
                         u"101500"_qs,   u" "_qs,  u" "_qs,       u" "_qs};
     for (int i = 1; i <= 8; ++i) values << QString::number(i * 111);
     for (int i = 0; i < 4; ++i) values << u"0"_qs;
-    ASSERT_TRUE(insertByPosition(*db, Table::transdsp, values).ok);
+    ASSERT_TRUE(InsertByPosition(*db, Table::transdsp, values).ok);
     QSqlQuery count(*db);
     ASSERT_TRUE(count.exec(u"SELECT trade_gubun FROM transdsp"_qs) && count.next());
     EXPECT_EQ(count.value(0).toString(), u"01"_qs);

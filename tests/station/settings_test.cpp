@@ -157,7 +157,7 @@ TEST(ShellSettings, AMissingConfigIniIsCreatedWithTheOneKey) {
   ASSERT_TRUE(
       station::WriteBranchSetting(st.root(), QStringLiteral("Password"), QStringLiteral("x")));
   EXPECT_EQ(st.readBytes(QStringLiteral("config.ini")),
-            station::cp949::encode(u"[지점]\r\nPassword=x\r\n"));
+            station::cp949::Encode(u"[지점]\r\nPassword=x\r\n"));
   ASSERT_TRUE(station::SaveVanPassword(st.root(), "vp"));
   EXPECT_EQ(station::ReadBranchSettings(st.root()).value(QStringLiteral("VOREL_PASS")),
             QStringLiteral("vp"));
@@ -193,7 +193,7 @@ TEST_P(UnusableSettingsFile, ConfigIniIsNamedAndNeverWrittenOver) {
   EXPECT_EQ(s.host_port, 29998);
   ASSERT_EQ(boxes.boxes.size(), 1);
   EXPECT_EQ(boxes.boxes[0].kind, Kind::Warning);
-  const QString expected = station::unusableIniText(path, station::IniFile::read(path));
+  const QString expected = station::UnusableIniText(path, station::IniFile::read(path));
   EXPECT_TRUE(expected.startsWith(path + QStringLiteral(" 파일"))) << expected.toStdString();
   EXPECT_EQ(boxes.boxes[0].text, expected);
 

@@ -35,7 +35,7 @@ void TempStation::writeCp949(const QString& relative, const QString& text) const
   QString crlf = text;
   crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   crlf.replace(u'\n', QStringLiteral("\r\n"));
-  writeBytes(relative, station::cp949::encode(crlf));
+  writeBytes(relative, station::cp949::Encode(crlf));
 }
 
 QByteArray TempStation::readBytes(const QString& relative) const {

@@ -28,7 +28,7 @@ bool MakeUnusable(const TempStation& station, const QString& name, Unusable how)
     case Unusable::Utf8:
       // com_cfg.ini holds no Hangul of its own; an editor's comment gives it some.
       station.writeBytes(name, (QStringLiteral("; 지점 설정\r\n") +
-                                station::cp949::decode(station.readBytes(name)))
+                                station::cp949::Decode(station.readBytes(name)))
                                    .toUtf8());
       return true;
     case Unusable::NoReadPermission:

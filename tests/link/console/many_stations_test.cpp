@@ -4,9 +4,9 @@
 // every station is stored once at the host, and every result is booked in the rows of the station
 // that sent it, none in another's.
 #include "cipher_fixture.h"
+#include "console/unattended_run.h"
 #include "host_process.h"
 #include "postgres_server.h"
-#include "unattended_run.h"
 #include "waiting_transfers.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // vanlink --send and --receive as a scheduler runs them, in this process: the console window,
 // the real flows and timers, the VAN host simulator over loopback, and the exit status of each
 // way a run can end.
-#include "unattended_run.h"
+#include "console/unattended_run.h"
 #include "link_test_station.h"
 #include "waiting_transfers.h"
 

@@ -1,8 +1,8 @@
 // The vanlink program itself run unattended, as a scheduler starts it: no display at all, the
 // station folder beside the program, progress and summary on standard error, the exit status.
 #include "cipher_fixture.h"
+#include "console/unattended_run.h"
 #include "link_test_station.h"
-#include "unattended_run.h"
 #include "waiting_transfers.h"
 
 #include <gtest/gtest.h>

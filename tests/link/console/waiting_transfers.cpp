@@ -23,7 +23,7 @@ void AddWaitingTransfer(const TempStation& station, const QSqlDatabase& db, cons
       station::TransferFileBytes(file));
   const bool deposit = QStringList{u"91"_qs, u"70"_qs, u"80"_qs}.contains(transfer.trade);
   for (const station::TransferRecord& r : file.records) {
-    const auto row = station::insertByColumn(
+    const auto row = station::InsertByColumn(
         db, deposit ? station::Table::kelmarin : station::Table::kelmarout,
         {{u"Trade_dt"_qs, day},
          {u"Gikwan_code"_qs, transfer.institution},
@@ -35,7 +35,7 @@ void AddWaitingTransfer(const TempStation& station, const QSqlDatabase& db, cons
          {u"result_gubun"_qs, u" "_qs}});
     ASSERT_TRUE(row.ok) << row.error.toStdString();
   }
-  const auto history = station::insertByColumn(
+  const auto history = station::InsertByColumn(
       db, deposit ? station::Table::kinhistory : station::Table::kouthistory,
       {{u"Gikwan_code"_qs, transfer.institution},
        {u"Trade_gubun"_qs, transfer.trade},
@@ -52,16 +52,4 @@ QList<WaitingTransfer> DayOfTransfers() {
           {u"80"_qs, u"1000003"_qs, 5},
           {u"92"_qs, u"2000001"_qs, 30},
           {u"01"_qs, u"2000002"_qs, 8}};
-}
-
-QList<QStringList> SqlRows(const QSqlDatabase& db, const QString& sql) {
-  QSqlQuery q(db);
-  EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-  QList<QStringList> rows;
-  while (q.next()) {
-    QStringList row;
-    for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
-    rows << row;
-  }
-  return rows;
 }

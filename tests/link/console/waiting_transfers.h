@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sql_rows.h"
 #include "temp_station.h"
 
 #include <QDate>
@@ -20,6 +21,3 @@ void AddWaitingTransfer(const TempStation& station, const QSqlDatabase& db, cons
 
 // Five files of a day, as a branch sends them.
 QList<WaitingTransfer> DayOfTransfers();
-
-// Rows of one statement, each as texts.
-QList<QStringList> SqlRows(const QSqlDatabase& db, const QString& sql);

@@ -59,7 +59,7 @@ class ReceiveFaults : public ::testing::Test {
       f.records = {NumberedHeader("261201", trade, f.institution.toLatin1()),
                    NumberedAccount(f.account, "000000001000", "0", "00"),
                    NumberedTrailer("000001", "000000001000", "000000", "000000000000")};
-      ASSERT_TRUE(station::insertByColumn(db_, f.table,
+      ASSERT_TRUE(station::InsertByColumn(db_, f.table,
                                           {{u"Trade_dt"_qs, u"20261201"_qs},
                                            {u"Gikwan_code"_qs, f.institution},
                                            {u"Trade_code"_qs, QString::fromLatin1(trade)},
@@ -110,7 +110,7 @@ class ReceiveFaults : public ::testing::Test {
 
   QStringList Detail(const ResultFile& f) {
     QSqlQuery q(db_);
-    q.prepare(u"SELECT result_gubun, result_code FROM "_qs + station::tableName(f.table) +
+    q.prepare(u"SELECT result_gubun, result_code FROM "_qs + station::TableName(f.table) +
               u" WHERE Temp_account = ?"_qs);
     q.addBindValue(QString::fromLatin1(f.account));
     if (!q.exec() || !q.next()) return {};

@@ -6,7 +6,7 @@
 // the host holds it, sent again when it does not. In the end every file is booked once and the
 // host holds exactly one copy of it.
 #include "link_test_station.h"
-#include "send/send_journal.h"
+#include "send_journal.h"
 #include "tables.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ class SendFaults : public ::testing::TestWithParam<BrokenSend> {
     files_ = {{u"FILA"_qs, u"91"_qs, 25, TransferFile(25), {}},
               {u"FILB"_qs, u"91"_qs, 3, TransferFile(3), {}}};
     for (WaitingFile& f : files_) {
-      ASSERT_TRUE(station::insertByColumn(db_, Table::kinhistory,
+      ASSERT_TRUE(station::InsertByColumn(db_, Table::kinhistory,
                                           {{u"Gikwan_code"_qs, f.code},
                                            {u"Trade_gubun"_qs, f.trade},
                                            {u"Trade_dt"_qs, u"20261211"_qs},
@@ -82,7 +82,7 @@ class SendFaults : public ::testing::TestWithParam<BrokenSend> {
                                            {u"Status"_qs, u"1"_qs}})
                       .ok);
       for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(station::insertByColumn(db_, Table::kelmarin,
+        ASSERT_TRUE(station::InsertByColumn(db_, Table::kelmarin,
                                             {{u"Trade_dt"_qs, u"20261211"_qs},
                                              {u"Gikwan_code"_qs, f.code},
                                              {u"Trade_code"_qs, f.trade},
@@ -227,7 +227,7 @@ TEST_P(SendFaults, NothingIsLostAndTheNextRunSendsTheRest) {
   };
   EXPECT_EQ(copies(), expected_copies(c.booked));
   for (const WaitingFile& f : files_)
-    EXPECT_EQ(vanlink::SendFileInDoubt(db_, {u"20261211"_qs, f.trade, f.code}), f.code == c.doubt)
+    EXPECT_EQ(station::SendFileInDoubt(db_, {u"20261211"_qs, f.trade, f.code}), f.code == c.doubt)
         << f.code.toStdString();
   if (c.booked.size() == files_.size()) return;  // nothing left for a next run
 
@@ -257,7 +257,7 @@ TEST_P(SendFaults, NothingIsLostAndTheNextRunSendsTheRest) {
   }
   ExpectBookedOnlyAsListed({u"FILA"_qs, u"FILB"_qs});
   EXPECT_EQ(copies(), expected_copies({u"FILA"_qs, u"FILB"_qs}));
-  EXPECT_FALSE(vanlink::SendFileInDoubt(db_, {u"20261211"_qs, u"91"_qs, c.doubt}));
+  EXPECT_FALSE(station::SendFileInDoubt(db_, {u"20261211"_qs, u"91"_qs, c.doubt}));
 }
 
 const QStringList kNone;

@@ -1,11 +1,12 @@
 // The link window first shown over a station folder whose settings or database are missing,
 // empty, garbage or unreadable: the system's message, never a crash.
 #include "clock.h"
+#include "file_state.h"
 #include "link_settings.h"
 #include "recording_message_boxes.h"
 #include "temp_station.h"
-#include "tmainfrm.h"
-#include "tmsgboxfrm.h"
+#include "window/tmainfrm.h"
+#include "window/tmsgboxfrm.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,8 +21,6 @@ using Kind = RecordingMessageBoxes::Kind;
 
 namespace {
 
-enum class FileState { Missing, Empty, Garbage, Unreadable };
-
 QByteArray Garbage() {
   static constexpr char kStart[] = "\x89\x00\xff\xfe[TCP/IP\r\nPort No=\x81";
   QByteArray bytes(kStart, sizeof kStart - 1);
@@ -35,20 +34,6 @@ struct BrokenFile {
   Kind kind;     // of the one box the first show gives
   QString text;  // the start of its text; empty for the box that names the file
 };
-
-const char* StateName(FileState s) {
-  switch (s) {
-    case FileState::Missing:
-      return "missing";
-    case FileState::Empty:
-      return "empty";
-    case FileState::Garbage:
-      return "garbage";
-    case FileState::Unreadable:
-      return "unreadable";
-  }
-  return "";
-}
 
 void PrintTo(const BrokenFile& c, std::ostream* os) { *os << c.file << ' ' << StateName(c.state); }
 

@@ -89,7 +89,7 @@ class ReceiveFlow : public ::testing::Test {
 
   QStringList summary(Table table, const QString& code, const QStringList& columns) {
     QSqlQuery q(db_);
-    q.prepare(u"SELECT "_qs + columns.join(u", "_qs) + u" FROM "_qs + station::tableName(table) +
+    q.prepare(u"SELECT "_qs + columns.join(u", "_qs) + u" FROM "_qs + station::TableName(table) +
               u" WHERE trade_dt = '20261201' AND "_qs +
               (table == Table::transdsp ? u"Gikwan_code"_qs : u"gikwan_code"_qs) + u" = ?"_qs);
     q.addBindValue(code);

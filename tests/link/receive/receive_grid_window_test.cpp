@@ -1,10 +1,10 @@
 // The receive grid of the link window offscreen: its columns, drawing, popup items and the double
 // click that opens the popup only over a row with a status.
 #include "clock.h"
-#include "receive_grid_delegate.h"
 #include "recording_message_boxes.h"
 #include "temp_station.h"
-#include "tmainfrm.h"
+#include "window/receive_grid_delegate.h"
+#include "window/tmainfrm.h"
 
 #include <gtest/gtest.h>
 #include <QAction>

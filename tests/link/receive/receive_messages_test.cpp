@@ -1,5 +1,5 @@
-#include "receive_messages.h"
-#include "list_messages.h"
+#include "receive/receive_messages.h"
+#include "receive/list_messages.h"
 
 #include <gtest/gtest.h>
 #include <QDateTime>

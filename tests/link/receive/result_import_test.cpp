@@ -1,4 +1,4 @@
-#include "result_import.h"
+#include "receive/result_import.h"
 #include "result_lines.h"
 #include "sent_file_rows.h"
 #include "tables.h"
@@ -34,7 +34,7 @@ class ResultImport : public ::testing::Test {
 
   QStringList summary(Table table, const QStringList& columns) {
     QSqlQuery q(db_);
-    q.exec(u"SELECT "_qs + columns.join(u", "_qs) + u" FROM "_qs + station::tableName(table));
+    q.exec(u"SELECT "_qs + columns.join(u", "_qs) + u" FROM "_qs + station::TableName(table));
     QStringList values;
     if (q.next())
       for (int i = 0; i < columns.size(); ++i) values << q.value(i).toString();

@@ -15,7 +15,7 @@ namespace sent_file_rows {
 inline void AddDetail(const QSqlDatabase& db, station::Table table, const QString& dt,
                       const QString& code, const QString& trade, const QString& account,
                       const QString& amount) {
-  const auto r = station::insertByColumn(db, table,
+  const auto r = station::InsertByColumn(db, table,
                                          {{u"Trade_dt"_qs, dt},
                                           {u"Gikwan_code"_qs, code},
                                           {u"Trade_code"_qs, trade},
@@ -34,7 +34,7 @@ inline void AddSummary(const QSqlDatabase& db, station::Table table, const QStri
   for (int i = 0; i < 8; ++i) values << u"1"_qs;
   const int zeros = table == station::Table::transdsp ? 4 : 6;
   for (int i = 0; i < zeros; ++i) values << u"0"_qs;
-  const auto r = station::insertByPosition(db, table, values);
+  const auto r = station::InsertByPosition(db, table, values);
   ASSERT_TRUE(r.ok) << r.error.toStdString();
 }
 
@@ -42,7 +42,7 @@ inline void AddSummary(const QSqlDatabase& db, station::Table table, const QStri
 inline QStringList DetailResult(const QSqlDatabase& db, station::Table table,
                                 const QString& account) {
   QSqlQuery q(db);
-  q.prepare(u"SELECT result_gubun, result_code, Send_recv FROM "_qs + station::tableName(table) +
+  q.prepare(u"SELECT result_gubun, result_code, Send_recv FROM "_qs + station::TableName(table) +
             u" WHERE Temp_account = ?"_qs);
   q.addBindValue(account);
   if (!q.exec() || !q.next()) return {};

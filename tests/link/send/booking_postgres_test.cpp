@@ -4,8 +4,8 @@
 #include "postgres_server.h"
 #include "receive/result_import.h"
 #include "send/book_sent_file.h"
-#include "send/send_journal.h"
 #include "send/send_list.h"
+#include "send_journal.h"
 #include "tables.h"
 #include "temp_station.h"
 
@@ -28,7 +28,7 @@ class PostgresBooking : public ::testing::Test {
     ASSERT_TRUE(db) << error.toStdString();
     db_ = *db;
     ASSERT_TRUE(station::CreateStationSchema(db_, &error)) << error.toStdString();
-    ASSERT_TRUE(station::insertByColumn(db_, Table::kinhistory,
+    ASSERT_TRUE(station::InsertByColumn(db_, Table::kinhistory,
                                         {{u"Gikwan_code"_qs, u"7000000"_qs},
                                          {u"Trade_gubun"_qs, u"70"_qs},
                                          {u"Trade_dt"_qs, u"20261201"_qs},
@@ -37,7 +37,7 @@ class PostgresBooking : public ::testing::Test {
                                          {u"Status"_qs, u"1"_qs}})
                     .ok);
     for (const QString& account : {u"A100000000000001"_qs, u"A200000000000002"_qs})
-      ASSERT_TRUE(station::insertByColumn(db_, Table::kelmarin,
+      ASSERT_TRUE(station::InsertByColumn(db_, Table::kelmarin,
                                           {{u"Trade_dt"_qs, u"20261201"_qs},
                                            {u"Gikwan_code"_qs, u"7000000"_qs},
                                            {u"Trade_code"_qs, u"70"_qs},
@@ -63,13 +63,13 @@ class PostgresBooking : public ::testing::Test {
   }
 
   Booking Book() {
-    const SendRun run = NewSendRun(clock_.now());
-    const SendFileKey key{u"20261201"_qs, u"70"_qs, u"7000000"_qs};
-    EXPECT_TRUE(JournalRequestAnswered(db_, run, key, u"20261216100000"_qs, clock_.now()));
-    EXPECT_TRUE(JournalLastBlockSent(db_, run, key, 3, clock_.now()));
+    const station::SendRun run = station::NewSendRun(clock_.now());
+    const station::SendFileKey key{u"20261201"_qs, u"70"_qs, u"7000000"_qs};
+    EXPECT_TRUE(station::JournalRequestAnswered(db_, run, key, u"20261216100000"_qs, clock_.now()));
+    EXPECT_TRUE(station::JournalLastBlockSent(db_, run, key, 3, clock_.now()));
     return BookSentFile(
         db_, station_.root(), {70, u"20261201"_qs, u"7000000"_qs, "100000", "1"}, clock_,
-        [&](QString* error) { return JournalBooked(db_, run, key, clock_.now(), error); });
+        [&](QString* error) { return station::JournalBooked(db_, run, key, clock_.now(), error); });
   }
 
   PostgresServer server_;
@@ -84,7 +84,7 @@ TEST_F(PostgresBooking, SentFileIsBookedWholeOrNotAtAll) {
   EXPECT_FALSE(failed.booked);
   EXPECT_EQ(Values(u"SELECT Send_recv FROM kelmarin"_qs), (QStringList{u"0"_qs, u"0"_qs}));
   EXPECT_EQ(Values(u"SELECT Status FROM kinhistory"_qs), QStringList{u"1"_qs});
-  EXPECT_TRUE(SendFileInDoubt(db_, {u"20261201"_qs, u"70"_qs, u"7000000"_qs}));
+  EXPECT_TRUE(station::SendFileInDoubt(db_, {u"20261201"_qs, u"70"_qs, u"7000000"_qs}));
 
   ASSERT_TRUE(QSqlQuery(db_).exec(u"ALTER TABLE transdsp_away RENAME TO transdsp"_qs));
   const Booking booked = Book();
@@ -135,7 +135,7 @@ TEST_F(PostgresBooking, ResultFileIsImportedWholeOrNotAtAll) {
 TEST_F(PostgresBooking, SendListTakesEveryWaitingFile) {
   for (const auto& [institution, trade] :
        {std::pair{u"7000001"_qs, u"70"_qs}, std::pair{u"7000002"_qs, u"71"_qs}}) {
-    ASSERT_TRUE(station::insertByColumn(db_, Table::kinhistory,
+    ASSERT_TRUE(station::InsertByColumn(db_, Table::kinhistory,
                                         {{u"Gikwan_code"_qs, institution},
                                          {u"Trade_gubun"_qs, trade},
                                          {u"Trade_dt"_qs, u"20261201"_qs},

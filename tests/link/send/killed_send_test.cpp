@@ -2,7 +2,7 @@
 // started again, it lists the file as 확인필요, and both of the clerk's choices settle it, each
 // leaving exactly one copy at the VAN host and one booking.
 #include "link_test_station.h"
-#include "send/send_journal.h"
+#include "send_journal.h"
 #include "tables.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ class KilledSend : public ::testing::Test {
   }
 
   void AddWaitingFile(const QString& code) {
-    ASSERT_TRUE(station::insertByColumn(db_, Table::kinhistory,
+    ASSERT_TRUE(station::InsertByColumn(db_, Table::kinhistory,
                                         {{u"Gikwan_code"_qs, code},
                                          {u"Trade_gubun"_qs, u"91"_qs},
                                          {u"Trade_dt"_qs, u"20261216"_qs},
@@ -50,7 +50,7 @@ class KilledSend : public ::testing::Test {
                {t_.station.root().path(), t_.clock.now().toString(u"yyyyMMddHHmmss"_qs)});
     ASSERT_TRUE(link.waitForStarted(20000));
     const bool in_doubt = LinkTestStation::waitUntil([&] {
-      return vanlink::SendFileInDoubt(db_, {u"20261216"_qs, u"91"_qs, code}) &&
+      return station::SendFileInDoubt(db_, {u"20261216"_qs, u"91"_qs, code}) &&
              !t_.transcript().filter(host_line).isEmpty();
     });
     EXPECT_EQ(link.state(), QProcess::Running) << link.readAllStandardError().toStdString();
@@ -106,7 +106,7 @@ TEST_F(KilledSend, HeldFileIsBookedAsSent) {
   t_.session().N6Click();
   EXPECT_EQ(t_.ui.cellText(LinkGrid::StringGrid1, 0, row), u"송신완료"_qs);
   EXPECT_EQ(Status(u"KIL1"_qs), u"2"_qs);
-  EXPECT_FALSE(vanlink::SendFileInDoubt(db_, {u"20261216"_qs, u"91"_qs, u"KIL1"_qs}));
+  EXPECT_FALSE(station::SendFileInDoubt(db_, {u"20261216"_qs, u"91"_qs, u"KIL1"_qs}));
   EXPECT_EQ(HostCopies(u"KIL1"_qs), 1);
 }
 

@@ -1,8 +1,9 @@
 // The send list over history rows and send files, and the booking of a sent file.
 #include "send/book_sent_file.h"
-#include "send/send_journal.h"
 #include "send/send_list.h"
 #include "send/send_reconciliation.h"
+#include "send_journal.h"
+#include "sql_rows.h"
 #include "tables.h"
 #include "temp_station.h"
 
@@ -23,7 +24,7 @@ class SendTables : public ::testing::Test {
   void AddHistory(Table table, const QString& code, const QString& trade, const QString& date,
                   double count = 1, double amount = 0,
                   const QString& status = QStringLiteral("1")) {
-    ASSERT_TRUE(station::insertByColumn(db_, table,
+    ASSERT_TRUE(station::InsertByColumn(db_, table,
                                         {{QStringLiteral("Gikwan_code"), code},
                                          {QStringLiteral("Trade_gubun"), trade},
                                          {QStringLiteral("Trade_dt"), date},
@@ -37,7 +38,7 @@ class SendTables : public ::testing::Test {
                         bytes);
   }
   void AddData(Table table, const QString& date, const QString& code, const QString& trade) {
-    ASSERT_TRUE(station::insertByColumn(db_, table,
+    ASSERT_TRUE(station::InsertByColumn(db_, table,
                                         {{QStringLiteral("Trade_dt"), date},
                                          {QStringLiteral("Gikwan_code"), code},
                                          {QStringLiteral("Trade_code"), trade},
@@ -45,18 +46,6 @@ class SendTables : public ::testing::Test {
                                          {QStringLiteral("result_code"), QStringLiteral("00")}})
                     .ok);
   }
-  QList<QStringList> Rows(const QString& sql) {
-    QSqlQuery q(db_);
-    EXPECT_TRUE(q.exec(sql));
-    QList<QStringList> rows;
-    while (q.next()) {
-      QStringList row;
-      for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
-      rows << row;
-    }
-    return rows;
-  }
-
   TempStation station_;
   QSqlDatabase db_;
   station::ManualClock clock_{QDateTime(QDate(2026, 12, 21), QTime(14, 5, 9))};
@@ -87,7 +76,7 @@ TEST_F(SendTables, ListsDepositRowsFirstAndOnlyFilesThatExist) {
     AddSendFile(code[0] == 'I' ? QStringLiteral("20261215") : QStringLiteral("20261216"),
                 QString::fromLatin1(code));
   AddSendFile(QStringLiteral("20261215"), QStringLiteral("..x"));
-  ASSERT_TRUE(station::insertByColumn(db_, Table::trade,
+  ASSERT_TRUE(station::InsertByColumn(db_, Table::trade,
                                       {{QStringLiteral("trade_code"), QStringLiteral("91")},
                                        {QStringLiteral("trade_name"), QStringLiteral("급여이체")}})
                   .ok);
@@ -134,40 +123,42 @@ TEST_F(SendTables, BookingMarksRowsAndAddsSummaryWithExactTotals) {
       BookSentFile(db_, station_.root(), {1, date, QStringLiteral("K1"), "140000", "1"}, clock_);
   EXPECT_TRUE(booking.failures.isEmpty()) << booking.failures.join(u'|').toStdString();
   EXPECT_EQ(booking.send_end_time, "140509");
-  EXPECT_EQ(Rows(u"SELECT Gikwan_code, Trade_code, Send_recv, result_code FROM kelmarout"_qs),
-            (QList<QStringList>{{u"K1"_qs, u"01"_qs, u"1"_qs, u"97"_qs},
-                                {u"K1"_qs, u"01"_qs, u"1"_qs, u"97"_qs},
-                                {u"K1"_qs, u"1"_qs, u"0"_qs, u"00"_qs},
-                                {u"K2"_qs, u"01"_qs, u"0"_qs, u"00"_qs}}));
-  EXPECT_EQ(Rows(u"SELECT Gikwan_code, Status FROM kouthistory"_qs),
+  EXPECT_EQ(
+      SqlRows(db_, u"SELECT Gikwan_code, Trade_code, Send_recv, result_code FROM kelmarout"_qs),
+      (QList<QStringList>{{u"K1"_qs, u"01"_qs, u"1"_qs, u"97"_qs},
+                          {u"K1"_qs, u"01"_qs, u"1"_qs, u"97"_qs},
+                          {u"K1"_qs, u"1"_qs, u"0"_qs, u"00"_qs},
+                          {u"K2"_qs, u"01"_qs, u"0"_qs, u"00"_qs}}));
+  EXPECT_EQ(SqlRows(db_, u"SELECT Gikwan_code, Status FROM kouthistory"_qs),
             (QList<QStringList>{{u"K1"_qs, u"2"_qs}, {u"K2"_qs, u"1"_qs}}));
-  EXPECT_EQ(Rows(u"SELECT * FROM transdsp"_qs), (QList<QStringList>{{date,
-                                                                     u"01"_qs,
-                                                                     u"K1"_qs,
-                                                                     u"20261221"_qs,
-                                                                     u"140000"_qs,
-                                                                     u"140509"_qs,
-                                                                     u" "_qs,
-                                                                     u" "_qs,
-                                                                     u" "_qs,
-                                                                     u"12"_qs,
-                                                                     u"123456789012"_qs,
-                                                                     u"3"_qs,
-                                                                     u"1500"_qs,
-                                                                     u"9"_qs,
-                                                                     u"999999999999"_qs,
-                                                                     u"4"_qs,
-                                                                     u"777"_qs,
-                                                                     u"0"_qs,
-                                                                     u"0"_qs,
-                                                                     u"0"_qs,
-                                                                     u"0"_qs}}));
-  EXPECT_TRUE(Rows(u"SELECT * FROM center_transdsp"_qs).isEmpty());
+  EXPECT_EQ(SqlRows(db_, u"SELECT * FROM transdsp"_qs), (QList<QStringList>{{date,
+                                                                             u"01"_qs,
+                                                                             u"K1"_qs,
+                                                                             u"20261221"_qs,
+                                                                             u"140000"_qs,
+                                                                             u"140509"_qs,
+                                                                             u" "_qs,
+                                                                             u" "_qs,
+                                                                             u" "_qs,
+                                                                             u"12"_qs,
+                                                                             u"123456789012"_qs,
+                                                                             u"3"_qs,
+                                                                             u"1500"_qs,
+                                                                             u"9"_qs,
+                                                                             u"999999999999"_qs,
+                                                                             u"4"_qs,
+                                                                             u"777"_qs,
+                                                                             u"0"_qs,
+                                                                             u"0"_qs,
+                                                                             u"0"_qs,
+                                                                             u"0"_qs}}));
+  EXPECT_TRUE(SqlRows(db_, u"SELECT * FROM center_transdsp"_qs).isEmpty());
 
   const Booking again =
       BookSentFile(db_, station_.root(), {1, date, QStringLiteral("K1"), "150000", "1"}, clock_);
   EXPECT_EQ(again.failures, QStringList{QString::fromUtf8(kSummaryExistsText)});
-  EXPECT_EQ(Rows(u"SELECT send_start_tm FROM transdsp"_qs), QList<QStringList>{{u"140000"_qs}});
+  EXPECT_EQ(SqlRows(db_, u"SELECT send_start_tm FROM transdsp"_qs),
+            QList<QStringList>{{u"140000"_qs}});
 }
 
 TEST_F(SendTables, LetteredStationsBookIntoCenterSummary) {
@@ -181,8 +172,8 @@ TEST_F(SendTables, LetteredStationsBookIntoCenterSummary) {
   const Booking booking =
       BookSentFile(db_, station_.root(), {80, date, QStringLiteral("L1"), "090000", "2"}, clock_);
   EXPECT_TRUE(booking.failures.isEmpty());
-  EXPECT_EQ(Rows(u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"2"_qs}});
-  const QList<QStringList> rows = Rows(u"SELECT * FROM center_transdsp"_qs);
+  EXPECT_EQ(SqlRows(db_, u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"2"_qs}});
+  const QList<QStringList> rows = SqlRows(db_, u"SELECT * FROM center_transdsp"_qs);
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows[0].mid(0, 4), (QStringList{date, u"80"_qs, u"L1"_qs, u"20261221"_qs}));
   EXPECT_EQ(rows[0].mid(9, 8), (QStringList{u"10"_qs, u"1234567"_qs, u"3"_qs, u"300000000000"_qs,
@@ -199,27 +190,27 @@ TEST_F(SendTables, FileWithoutTrailerIsStillMarkedSent) {
       BookSentFile(db_, station_.root(), {91, date, QStringLiteral("N1"), "090000", "1"}, clock_);
   EXPECT_TRUE(booking.failures.isEmpty());
   EXPECT_FALSE(booking.summary_inserted);
-  EXPECT_EQ(Rows(u"SELECT Send_recv, result_code FROM kelmarin"_qs),
+  EXPECT_EQ(SqlRows(db_, u"SELECT Send_recv, result_code FROM kelmarin"_qs),
             (QList<QStringList>{{u"1"_qs, u"97"_qs}}));
-  EXPECT_EQ(Rows(u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"2"_qs}});
-  EXPECT_TRUE(Rows(u"SELECT * FROM transdsp"_qs).isEmpty());
+  EXPECT_EQ(SqlRows(db_, u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"2"_qs}});
+  EXPECT_TRUE(SqlRows(db_, u"SELECT * FROM transdsp"_qs).isEmpty());
 }
 
 // Detail rows, history row, summary row and journal entry commit together or not at all: a
 // failure at any step leaves nothing of the file booked, and says so.
 TEST_F(SendTables, AFailedStepBooksNothingOfTheFile) {
   const QString date = QStringLiteral("20261216");
-  const SendFileKey key{date, QStringLiteral("70"), QStringLiteral("F1")};
-  const SendRun run = NewSendRun(clock_.now());
+  const station::SendFileKey key{date, QStringLiteral("70"), QStringLiteral("F1")};
+  const station::SendRun run = station::NewSendRun(clock_.now());
   const auto prepare = [&] {
     AddHistory(Table::kinhistory, QStringLiteral("F1"), QStringLiteral("70"), date);
     AddData(Table::kelmarin, date, QStringLiteral("F1"), QStringLiteral("70"));
     AddSendFile(date, QStringLiteral("F1"), "11head\r\n33000001000000000100\r\n");
-    ASSERT_TRUE(JournalRequestAnswered(db_, run, key, u"20261221140000"_qs, clock_.now()));
-    ASSERT_TRUE(JournalLastBlockSent(db_, run, key, 2, clock_.now()));
+    ASSERT_TRUE(station::JournalRequestAnswered(db_, run, key, u"20261221140000"_qs, clock_.now()));
+    ASSERT_TRUE(station::JournalLastBlockSent(db_, run, key, 2, clock_.now()));
   };
   const auto journal = [&](QString* error) {
-    return JournalBooked(db_, run, key, clock_.now(), error);
+    return station::JournalBooked(db_, run, key, clock_.now(), error);
   };
   const QString nothing = QString::fromUtf8(kNothingBookedText);
   struct Case {
@@ -248,16 +239,16 @@ TEST_F(SendTables, AFailedStepBooksNothingOfTheFile) {
     }
     QSqlQuery probe(db_);
     if (probe.exec(u"SELECT 1 FROM kelmarin"_qs)) {
-      EXPECT_EQ(Rows(u"SELECT Send_recv FROM kelmarin"_qs), QList<QStringList>{{u"0"_qs}});
+      EXPECT_EQ(SqlRows(db_, u"SELECT Send_recv FROM kelmarin"_qs), QList<QStringList>{{u"0"_qs}});
     }
     if (probe.exec(u"SELECT 1 FROM kinhistory"_qs)) {
-      EXPECT_EQ(Rows(u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"1"_qs}});
+      EXPECT_EQ(SqlRows(db_, u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"1"_qs}});
     }
     if (probe.exec(u"SELECT 1 FROM transdsp"_qs)) {
-      EXPECT_TRUE(Rows(u"SELECT * FROM transdsp"_qs).isEmpty());
+      EXPECT_TRUE(SqlRows(db_, u"SELECT * FROM transdsp"_qs).isEmpty());
     }
     if (QString::fromLatin1(c.sabotage) != u"DROP TABLE send_journal"_qs) {
-      EXPECT_TRUE(SendFileInDoubt(db_, key));
+      EXPECT_TRUE(station::SendFileInDoubt(db_, key));
     }
   }
 }
@@ -265,40 +256,41 @@ TEST_F(SendTables, AFailedStepBooksNothingOfTheFile) {
 // The journal's view of a file over its moments, and the clerk's two choices.
 TEST_F(SendTables, AFileIsInDoubtFromItsLastBlockUntilItsBookingOrTheClerksChoice) {
   const QString date = QStringLiteral("20261216");
-  const SendFileKey a{date, QStringLiteral("91"), QStringLiteral("A1")};
-  const SendFileKey b{date, QStringLiteral("01"), QStringLiteral("B1")};
-  const SendRun run = NewSendRun(clock_.now());
-  ASSERT_TRUE(JournalRequestAnswered(db_, run, a, u"20261221140509"_qs, clock_.now()));
-  ASSERT_TRUE(JournalRequestAnswered(db_, run, b, u"20261221140510"_qs, clock_.now()));
-  EXPECT_FALSE(SendFileInDoubt(db_, a));
-  ASSERT_TRUE(JournalLastBlockSent(db_, run, a, 25, clock_.now()));
-  ASSERT_TRUE(JournalLastBlockSent(db_, run, b, 3, clock_.now()));
-  EXPECT_TRUE(SendFileInDoubt(db_, a));
-  EXPECT_TRUE(SendFileInDoubt(db_, b));
-  EXPECT_FALSE(SendFileInDoubt(db_, {date, QStringLiteral("91"), QStringLiteral("B1")}));
-  const auto listed = ListInDoubtFiles(db_);
+  const station::SendFileKey a{date, QStringLiteral("91"), QStringLiteral("A1")};
+  const station::SendFileKey b{date, QStringLiteral("01"), QStringLiteral("B1")};
+  const station::SendRun run = station::NewSendRun(clock_.now());
+  ASSERT_TRUE(station::JournalRequestAnswered(db_, run, a, u"20261221140509"_qs, clock_.now()));
+  ASSERT_TRUE(station::JournalRequestAnswered(db_, run, b, u"20261221140510"_qs, clock_.now()));
+  EXPECT_FALSE(station::SendFileInDoubt(db_, a));
+  ASSERT_TRUE(station::JournalLastBlockSent(db_, run, a, 25, clock_.now()));
+  ASSERT_TRUE(station::JournalLastBlockSent(db_, run, b, 3, clock_.now()));
+  EXPECT_TRUE(station::SendFileInDoubt(db_, a));
+  EXPECT_TRUE(station::SendFileInDoubt(db_, b));
+  EXPECT_FALSE(station::SendFileInDoubt(db_, {date, QStringLiteral("91"), QStringLiteral("B1")}));
+  const auto listed = station::ListInDoubtFiles(db_);
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 2);
   EXPECT_EQ(listed->at(0).record_count, 25);
   EXPECT_EQ(listed->at(0).request_sent_at, u"20261221140509"_qs);
 
-  ASSERT_TRUE(JournalBooked(db_, run, a, clock_.now()));
-  EXPECT_FALSE(SendFileInDoubt(db_, a));
-  ASSERT_TRUE(JournalClerkChoice(db_, b, ClerkChoice::SendAgain, clock_.now()));
-  EXPECT_FALSE(SendFileInDoubt(db_, b));
-  EXPECT_EQ(Rows(u"SELECT gikwan_code, clerk_choice FROM send_journal ORDER BY gikwan_code"_qs),
-            (QList<QStringList>{{u"A1"_qs, u""_qs}, {u"B1"_qs, u"resend"_qs}}));
+  ASSERT_TRUE(station::JournalBooked(db_, run, a, clock_.now()));
+  EXPECT_FALSE(station::SendFileInDoubt(db_, a));
+  ASSERT_TRUE(station::JournalClerkChoice(db_, b, station::ClerkChoice::SendAgain, clock_.now()));
+  EXPECT_FALSE(station::SendFileInDoubt(db_, b));
+  EXPECT_EQ(
+      SqlRows(db_, u"SELECT gikwan_code, clerk_choice FROM send_journal ORDER BY gikwan_code"_qs),
+      (QList<QStringList>{{u"A1"_qs, u""_qs}, {u"B1"_qs, u"resend"_qs}}));
 
   // A journal that cannot be read vouches for nothing.
   ASSERT_TRUE(QSqlQuery(db_).exec(u"DROP TABLE send_journal"_qs));
   QString error;
-  EXPECT_TRUE(SendFileInDoubt(db_, a, &error));
+  EXPECT_TRUE(station::SendFileInDoubt(db_, a, &error));
   EXPECT_FALSE(error.isEmpty());
   AddHistory(Table::kinhistory, QStringLiteral("A1"), QStringLiteral("91"), date);
   AddSendFile(date, QStringLiteral("A1"));
   const SendList list = LoadSendList(db_, station_.root());
   ASSERT_EQ(list.rows.size(), 1);
-  EXPECT_EQ(list.rows[0].status, QString::fromUtf8(kInDoubtStatus));
+  EXPECT_EQ(list.rows[0].status, QString::fromUtf8(station::kInDoubtStatus));
   EXPECT_FALSE(list.error.isEmpty());
 }
 
@@ -318,7 +310,7 @@ TEST(SendReconciliation, ListedSentFileMatchesOnlyOnEveryFact) {
   for (int i = 0; i < entries.size(); ++i) message.replace(64 + 41 * i, 41, entries[i]);
   const QList<VanSentFile> sent = SentFilesOfList(message);
   ASSERT_EQ(sent.size(), 5);
-  InDoubtFile run;
+  station::InDoubtFile run;
   run.request_sent_at = u"20261221140509"_qs;
   run.record_count = 25;
   const auto match = MatchingSentFile(sent, {run}, '3');

@@ -1,6 +1,7 @@
 // "송신목록요청" and "데이타 송신" end to end: a station with waiting transfer files, the VAN host
 // simulator over loopback, and the host's transcript, the database and the window afterwards.
 #include "link_test_station.h"
+#include "sql_rows.h"
 #include "tables.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ class SendFlow : public ::testing::Test {
   void AddFile(Table history, const QString& code, const QString& trade, const QString& date,
                double count, double amount, const std::optional<QByteArray>& file,
                int data_rows = 0) {
-    ASSERT_TRUE(station::insertByColumn(db_, history,
+    ASSERT_TRUE(station::InsertByColumn(db_, history,
                                         {{u"Gikwan_code"_qs, code},
                                          {u"Trade_gubun"_qs, trade},
                                          {u"Trade_dt"_qs, date},
@@ -67,7 +68,7 @@ class SendFlow : public ::testing::Test {
                     .ok);
     const Table data = history == Table::kinhistory ? Table::kelmarin : Table::kelmarout;
     for (int i = 0; i < data_rows; ++i)
-      ASSERT_TRUE(station::insertByColumn(db_, data,
+      ASSERT_TRUE(station::InsertByColumn(db_, data,
                                           {{u"Trade_dt"_qs, date},
                                            {u"Gikwan_code"_qs, code},
                                            {u"Trade_code"_qs, trade},
@@ -107,18 +108,6 @@ class SendFlow : public ::testing::Test {
       requests << Request{text.left(8), text.mid(30, 2), text.mid(32, 7), text};
     }
     return requests;
-  }
-
-  QList<QStringList> Rows(const QString& sql) {
-    QSqlQuery q(db_);
-    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-    QList<QStringList> rows;
-    while (q.next()) {
-      QStringList row;
-      for (int i = 0; i < q.record().count(); ++i) row << q.value(i).toString();
-      rows << row;
-    }
-    return rows;
   }
 
   // Half the system's intervals: a reply has 5 s before the time-out, enough on a loaded machine.
@@ -197,22 +186,23 @@ TEST_F(SendFlow, SendsEveryWaitingFileInBlocksAndBooksIt) {
 
   EXPECT_EQ(Column(0),
             (QStringList{u"송신완료"_qs, u"송신완료"_qs, u"송신불가"_qs, u"송신완료"_qs}));
-  EXPECT_EQ(Rows(u"SELECT Gikwan_code, Status FROM kinhistory"_qs),
+  EXPECT_EQ(SqlRows(db_, u"SELECT Gikwan_code, Status FROM kinhistory"_qs),
             (QList<QStringList>{{u"I025"_qs, u"2"_qs},
                                 {u"I024"_qs, u"2"_qs},
                                 {u"MISS"_qs, u"1"_qs},
                                 {u"SKIP"_qs, u"1"_qs}}));
-  EXPECT_EQ(Rows(u"SELECT Status FROM kouthistory"_qs), QList<QStringList>{{u"2"_qs}});
-  EXPECT_EQ(Rows(u"SELECT DISTINCT Gikwan_code, Send_recv, result_code FROM kelmarin"_qs),
+  EXPECT_EQ(SqlRows(db_, u"SELECT Status FROM kouthistory"_qs), QList<QStringList>{{u"2"_qs}});
+  EXPECT_EQ(SqlRows(db_, u"SELECT DISTINCT Gikwan_code, Send_recv, result_code FROM kelmarin"_qs),
             (QList<QStringList>{{u"I025"_qs, u"1"_qs, u"97"_qs},
                                 {u"I024"_qs, u"1"_qs, u"97"_qs},
                                 {u"SKIP"_qs, u"0"_qs, u"00"_qs}}));
-  EXPECT_EQ(Rows(u"SELECT DISTINCT Trade_code, Send_recv, result_code FROM kelmarout"_qs),
+  EXPECT_EQ(SqlRows(db_, u"SELECT DISTINCT Trade_code, Send_recv, result_code FROM kelmarout"_qs),
             (QList<QStringList>{{u"01"_qs, u"1"_qs, u"97"_qs}}));
   EXPECT_EQ(
-      Rows(u"SELECT trade_gubun, Gikwan_code, send_dt, send_start_tm, total_cnt1, "
-           "total_amt1, total_cnt2, total_amt2, total_cnt4, total_amt4, ok_cnt FROM "
-           "transdsp"_qs),
+      SqlRows(db_,
+              u"SELECT trade_gubun, Gikwan_code, send_dt, send_start_tm, total_cnt1, "
+              "total_amt1, total_cnt2, total_amt2, total_cnt4, total_amt4, ok_cnt FROM "
+              "transdsp"_qs),
       (QList<QStringList>{{u"91"_qs, u"I025"_qs, u"20261216"_qs, u"102030"_qs, u"23"_qs,
                            u"1234567"_qs, u"20"_qs, u"123456789012"_qs, u"0"_qs, u"0"_qs, u"0"_qs},
                           {u"70"_qs, u"I024"_qs, u"20261216"_qs, u"102030"_qs, u"22"_qs, u"500"_qs,
@@ -249,13 +239,13 @@ TEST_F(SendFlow, LetteredStationBooksIntoCenterSummary) {
 
   EXPECT_EQ(HostFaults(), QStringList());
   EXPECT_EQ(t_.ui.memo_history.count(u"송수신내역에 기존 데이타가 존재합니다!!!"_qs), 1);
-  EXPECT_EQ(Rows(u"SELECT Gikwan_code, Status FROM kouthistory"_qs),
+  EXPECT_EQ(SqlRows(db_, u"SELECT Gikwan_code, Status FROM kouthistory"_qs),
             (QList<QStringList>{{u"L001"_qs, u"2"_qs}, {u"L002"_qs, u"2"_qs}}));
-  EXPECT_EQ(Rows(u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"2"_qs}});
-  EXPECT_EQ(Rows(u"SELECT DISTINCT Send_recv, result_code FROM kelmarout"_qs),
+  EXPECT_EQ(SqlRows(db_, u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"2"_qs}});
+  EXPECT_EQ(SqlRows(db_, u"SELECT DISTINCT Send_recv, result_code FROM kelmarout"_qs),
             (QList<QStringList>{{u"1"_qs, u"97"_qs}}));
-  EXPECT_EQ(Rows(u"SELECT Send_recv FROM kelmarin"_qs), QList<QStringList>{{u"1"_qs}});
-  EXPECT_EQ(Rows(u"SELECT * FROM center_transdsp ORDER BY gikwan_code"_qs),
+  EXPECT_EQ(SqlRows(db_, u"SELECT Send_recv FROM kelmarin"_qs), QList<QStringList>{{u"1"_qs}});
+  EXPECT_EQ(SqlRows(db_, u"SELECT * FROM center_transdsp ORDER BY gikwan_code"_qs),
             (QList<QStringList>{{u"20261210"_qs,
                                  u"01"_qs,
                                  u"L001"_qs,
@@ -302,7 +292,7 @@ TEST_F(SendFlow, LetteredStationBooksIntoCenterSummary) {
                                  {},
                                  {},
                                  {}}}));
-  EXPECT_TRUE(Rows(u"SELECT * FROM transdsp"_qs).isEmpty());
+  EXPECT_TRUE(SqlRows(db_, u"SELECT * FROM transdsp"_qs).isEmpty());
 }
 
 // Request 1 of the connection is the opening, 2 the send request, 4 the second data block.
@@ -321,9 +311,10 @@ TEST_P(InterruptedSend, LeavesTheFileWaiting) {
 
   EXPECT_FALSE(session().socket().isOpen());
   EXPECT_EQ(Column(0), QStringList{u"송신대기"_qs});
-  EXPECT_EQ(Rows(u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"1"_qs}});
-  EXPECT_EQ(Rows(u"SELECT DISTINCT Send_recv FROM kelmarin"_qs), QList<QStringList>{{u"0"_qs}});
-  EXPECT_TRUE(Rows(u"SELECT * FROM transdsp"_qs).isEmpty());
+  EXPECT_EQ(SqlRows(db_, u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"1"_qs}});
+  EXPECT_EQ(SqlRows(db_, u"SELECT DISTINCT Send_recv FROM kelmarin"_qs),
+            QList<QStringList>{{u"0"_qs}});
+  EXPECT_TRUE(SqlRows(db_, u"SELECT * FROM transdsp"_qs).isEmpty());
   for (const Request& r : SendRequests()) EXPECT_NE(r.head, "00800800");
 }
 
@@ -362,9 +353,9 @@ TEST_F(SendFlow, FilesThatCannotBeSentStayWaitingAndTheClerkIsTold) {
             (QList<QByteArray>{"20700100 00 0000001", "20710100 03 0000001", "00800800 00 0000001",
                                "00800900 00 0000001"}));
   EXPECT_EQ(Column(0), (QStringList{u"송신대기"_qs, u"송신대기"_qs, u"송신완료"_qs}));
-  EXPECT_EQ(Rows(u"SELECT Gikwan_code, Status FROM kinhistory"_qs),
+  EXPECT_EQ(SqlRows(db_, u"SELECT Gikwan_code, Status FROM kinhistory"_qs),
             (QList<QStringList>{{u"LONG"_qs, u"1"_qs}, {u"ODD1"_qs, u"1"_qs}}));
-  EXPECT_EQ(Rows(u"SELECT Send_recv FROM kelmarin"_qs), QList<QStringList>{{u"0"_qs}});
+  EXPECT_EQ(SqlRows(db_, u"SELECT Send_recv FROM kelmarin"_qs), QList<QStringList>{{u"0"_qs}});
 }
 
 TEST_F(SendFlow, NothingWaitingSendsTheTotalEndAtOnce) {
@@ -378,7 +369,7 @@ TEST_F(SendFlow, NothingWaitingSendsTheTotalEndAtOnce) {
   EXPECT_EQ(Heads(SendRequests()), QList<QByteArray>{"00800900 00 0000000"});
   EXPECT_TRUE(t_.ui.noticeTexts().contains(kAllSent));
   EXPECT_FALSE(session().socket().isOpen());
-  EXPECT_EQ(Rows(u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"1"_qs}});
+  EXPECT_EQ(SqlRows(db_, u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"1"_qs}});
 }
 
 TEST_F(SendFlow, ListBeyondItsSizeAndEmptyListAreToldToTheClerk) {

@@ -1,11 +1,11 @@
 // The send grid in the link window: cell alignment, selection, the popup items and the double
 // click that offers them.
-#include "send_grid.h"
+#include "window/send_grid.h"
 #include "clock.h"
 #include "recording_message_boxes.h"
 #include "tables.h"
 #include "temp_station.h"
-#include "tmainfrm.h"
+#include "window/tmainfrm.h"
 
 #include <gtest/gtest.h>
 #include <QAction>
@@ -28,7 +28,7 @@ struct SendGridWindow {
     station.writeComCfgIni(u"127.0.0.1"_qs, u"29998"_qs);
     const QSqlDatabase db = station.createDatabase(u"grid-test-setup"_qs);
     for (const char* code : {"G1", "G2"}) {
-      station::insertByColumn(db, station::Table::kinhistory,
+      station::InsertByColumn(db, station::Table::kinhistory,
                               {{u"Gikwan_code"_qs, QString::fromLatin1(code)},
                                {u"Trade_gubun"_qs, u"91"_qs},
                                {u"Trade_dt"_qs, u"20261215"_qs},

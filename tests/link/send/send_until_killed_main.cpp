@@ -1,10 +1,10 @@
 // A link program for the killed-program test: loads the send list and sends, then waits to be
 // killed. Arguments: the station folder and the station's clock, yyyyMMddHHmmss.
-#include "link_session.h"
 #include "link_session_access.h"
 #include "link_test_station.h"
 #include "recording_link_ui.h"
 #include "recording_message_boxes.h"
+#include "session/link_session.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include "cp949.h"
 #include "ini_file.h"
 #include "link_test_station.h"
-#include "opening_messages.h"
+#include "session/opening_messages.h"
 #include "van_host_cipher.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ bool waitForAcceptedChange(const LinkTestStation& t) {
 // The VAN password config.ini holds now; empty when the file cannot be read.
 QByteArray savedVanPassword(const LinkTestStation& t) {
   const auto ini = station::IniFile::load(t.station.root().configIni());
-  return ini ? ini->value(station::cp949::encode(u"지점"), "VOREL_PASS").value_or(QByteArray())
+  return ini ? ini->value(station::cp949::Encode(u"지점"), "VOREL_PASS").value_or(QByteArray())
              : QByteArray();
 }
 
@@ -226,7 +226,7 @@ TEST(PasswordChange, SavedPasswordIsTheOneSent) {
   s.FlatButton8Click();
   setEdits(t.ui, u"pass1234"_qs, u"other"_qs, u"other2"_qs);
   ASSERT_TRUE(waitForAcceptedChange(t));
-  const QByteArray sent = station::cp949::encode(u"새비번12");
+  const QByteArray sent = station::cp949::Encode(u"새비번12");
   EXPECT_EQ(Access::van_password(s), sent);
   EXPECT_EQ(savedVanPassword(t), sent);
   EXPECT_TRUE(t.openBusinessDay());  // the host holds the same bytes

@@ -1,5 +1,5 @@
-#include "cipher_library.h"
 #include "link_test_station.h"
+#include "session/cipher_library.h"
 
 #include <gtest/gtest.h>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "message_header.h"
-#include "opening_messages.h"
+#include "session/message_header.h"
+#include "session/opening_messages.h"
 
 #include <gtest/gtest.h>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "traffic_log.h"
+#include "session/traffic_log.h"
 #include "cp949.h"
 #include "temp_station.h"
 
@@ -28,8 +28,8 @@ LogWrite append(const TempStation& st, const QDateTime& at, int kind, QByteArray
 
 TEST(TrafficLog, RecordsOfBothKindsInCp949WithCrLf) {
   TempStation st;
-  const QByteArray station = station::cp949::encode(u"가맹점");
-  const QByteArray opening = station::cp949::encode(u"개시전문(변환전)");
+  const QByteArray station = station::cp949::Encode(u"가맹점");
+  const QByteArray opening = station::cp949::Encode(u"개시전문(변환전)");
   EXPECT_EQ(append(st, kAt, kLogData, station, opening, 84, "message text"), LogWrite::Written);
   // An event record ignores the labels and the size it is given.
   EXPECT_EQ(append(st, kAt, kLogEvent, "x", "y", 77, "Read count = [1]  Read Continue.."),

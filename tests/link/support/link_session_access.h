@@ -1,7 +1,7 @@
 #pragma once
 
-#include "forget_secret.h"
-#include "link_session.h"
+#include "session/forget_secret.h"
+#include "session/link_session.h"
 
 namespace vanlink {
 

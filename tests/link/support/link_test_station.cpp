@@ -124,6 +124,6 @@ QByteArray LinkTestStation::todaysLog() const {
 QStringList LinkTestStation::todaysLogLines() const {
   QStringList lines;
   for (const QByteArray& line : todaysLog().split('\n'))
-    if (!line.isEmpty()) lines << station::cp949::decode(line.chopped(line.endsWith('\r') ? 1 : 0));
+    if (!line.isEmpty()) lines << station::cp949::Decode(line.chopped(line.endsWith('\r') ? 1 : 0));
   return lines;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "clock.h"
-#include "link_session.h"
 #include "link_session_access.h"
 #include "recording_link_ui.h"
 #include "recording_message_boxes.h"
+#include "session/link_session.h"
 #include "temp_station.h"
 
 #include <QProcess>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link_ui.h"
+#include "session/link_ui.h"
 
 #include <QList>
 #include <QMap>

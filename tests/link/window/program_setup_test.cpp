@@ -1,14 +1,14 @@
 // What the link program sets up before its window, seen from the window: Enter on a focused button
 // runs it, the date pickers' calendars are Korean whatever the desktop says, and the message
 // boxes carry the program's Korean title.
-#include "program_setup.h"
+#include "widgets/program_setup.h"
 #include "clock.h"
-#include "link_title.h"
 #include "modal_box_probe.h"
-#include "qt_message_boxes.h"
 #include "recording_message_boxes.h"
 #include "temp_station.h"
-#include "tmainfrm.h"
+#include "widgets/qt_message_boxes.h"
+#include "window/link_title.h"
+#include "window/tmainfrm.h"
 
 #include <gtest/gtest.h>
 #include <QCalendarWidget>

@@ -1,10 +1,10 @@
-#include "tmainfrm.h"
+#include "window/tmainfrm.h"
 #include "clock.h"
 #include "recording_message_boxes.h"
-#include "send/send_journal.h"
+#include "send_journal.h"
 #include "tables.h"
 #include "temp_station.h"
-#include "tmsgboxfrm.h"
+#include "window/tmsgboxfrm.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -262,7 +262,7 @@ TEST(TMainFrm, AFileInDoubtIsSettledThroughThePopup) {
   ShownWindow w;
   QSqlDatabase db = w.station.createDatabase(QStringLiteral("window-doubt"));
   for (const QString& code : {u"D001"_qs, u"D002"_qs}) {
-    ASSERT_TRUE(station::insertByColumn(db, station::Table::kinhistory,
+    ASSERT_TRUE(station::InsertByColumn(db, station::Table::kinhistory,
                                         {{u"Gikwan_code"_qs, code},
                                          {u"Trade_gubun"_qs, u"91"_qs},
                                          {u"Trade_dt"_qs, u"20261216"_qs},
@@ -272,10 +272,10 @@ TEST(TMainFrm, AFileInDoubtIsSettledThroughThePopup) {
                     .ok);
     w.station.writeBytes(u"send/202612/16/%1.dat"_qs.arg(code), "11\r\n22\r\n33\r\n");
   }
-  const vanlink::SendRun run = vanlink::NewSendRun(w.clock.now());
-  const vanlink::SendFileKey key{u"20261216"_qs, u"91"_qs, u"D002"_qs};
-  ASSERT_TRUE(vanlink::JournalRequestAnswered(db, run, key, u"20261216085900"_qs, w.clock.now()));
-  ASSERT_TRUE(vanlink::JournalLastBlockSent(db, run, key, 3, w.clock.now()));
+  const station::SendRun run = station::NewSendRun(w.clock.now());
+  const station::SendFileKey key{u"20261216"_qs, u"91"_qs, u"D002"_qs};
+  ASSERT_TRUE(station::JournalRequestAnswered(db, run, key, u"20261216085900"_qs, w.clock.now()));
+  ASSERT_TRUE(station::JournalLastBlockSent(db, run, key, 3, w.clock.now()));
 
   w.control<QWidget>("FlatButton2")->setEnabled(true);
   QTest::mouseClick(w.control<QWidget>("FlatButton2"), Qt::LeftButton);
@@ -299,7 +299,7 @@ TEST(TMainFrm, AFileInDoubtIsSettledThroughThePopup) {
   QStringList statuses;
   while (q.next()) statuses << q.value(0).toString() + u'=' + q.value(1).toString();
   EXPECT_EQ(statuses, (QStringList{u"D001=1"_qs, u"D002=2"_qs}));
-  EXPECT_FALSE(vanlink::SendFileInDoubt(db, key));
+  EXPECT_FALSE(station::SendFileInDoubt(db, key));
 
   // On a waiting row the popup's doubt items do nothing but say why.
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},

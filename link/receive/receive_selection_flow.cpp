@@ -1,8 +1,8 @@
 // The clerk's choice of the listed files to fetch: the selected row and the popup items of the
 // receive grid.
-#include "link_session.h"
-#include "list_messages.h"
-#include "receive_texts.h"
+#include "receive/list_messages.h"
+#include "receive/receive_texts.h"
+#include "session/link_session.h"
 
 namespace vanlink {
 

@@ -6,7 +6,7 @@
 // the password change window as a salted PBKDF2-HMAC-SHA256 hash
 // ("pbkdf2-sha256$<iterations>$<salt base64>$<hash base64>"). A plain value that another tool
 // wrote is still accepted as it stands, until the next change replaces it by its hash.
-namespace shell {
+namespace station {
 
 inline constexpr int kLoginHashIterations = 600000;
 
@@ -26,4 +26,4 @@ QString HashLoginPassword(const QString& password, int iterations = kLoginHashIt
 
 bool IsHashedPassword(const QString& stored);
 
-}  // namespace shell
+}  // namespace station

@@ -1,7 +1,7 @@
-#include "module_look.h"
+#include "windows/module_look.h"
 
 #include "database.h"
-#include "qt_message_boxes.h"
+#include "widgets/qt_message_boxes.h"
 
 #include <QApplication>
 #include <QPushButton>

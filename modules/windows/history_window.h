@@ -1,9 +1,9 @@
 #pragma once
 
 #include "message_boxes.h"
-#include "report_table.h"
 #include "station_root.h"
-#include "transfer_rows.h"
+#include "transfer/report_table.h"
+#include "transfer/transfer_rows.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

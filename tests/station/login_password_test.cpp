@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using shell::PasswordMatches;
+using station::PasswordMatches;
 
 namespace {
 
@@ -12,16 +12,16 @@ namespace {
 constexpr int kFewRounds = 1000;
 
 TEST(LoginPassword, HashedValueMatchesOnlyTheExactText) {
-  const QString stored = shell::HashLoginPassword(u"aB3$"_qs, kFewRounds);
-  ASSERT_TRUE(shell::IsHashedPassword(stored));
+  const QString stored = station::HashLoginPassword(u"aB3$"_qs, kFewRounds);
+  ASSERT_TRUE(station::IsHashedPassword(stored));
   EXPECT_TRUE(PasswordMatches(u"aB3$"_qs, stored));
   for (const QString& wrong : {u"ab3$"_qs, u"aB3"_qs, u"aB3$ "_qs, QString(), u"4719"_qs})
     EXPECT_FALSE(PasswordMatches(wrong, stored)) << wrong.toStdString();
 }
 
 TEST(LoginPassword, EachHashHasItsOwnSaltAndTheProgramsRoundCount) {
-  const QString first = shell::HashLoginPassword(u"1234"_qs);
-  const QString second = shell::HashLoginPassword(u"1234"_qs);
+  const QString first = station::HashLoginPassword(u"1234"_qs);
+  const QString second = station::HashLoginPassword(u"1234"_qs);
   EXPECT_NE(first, second);
   EXPECT_TRUE(first.startsWith(u"pbkdf2-sha256$600000$"_qs)) << first.toStdString();
   EXPECT_TRUE(PasswordMatches(u"1234"_qs, second));
@@ -34,7 +34,7 @@ TEST(LoginPassword, PlainValueOfAnotherToolIsComparedExactly) {
 }
 
 TEST(LoginPassword, DamagedHashMatchesNothing) {
-  const QStringList parts = shell::HashLoginPassword(u"1234"_qs, kFewRounds).split(u'$');
+  const QStringList parts = station::HashLoginPassword(u"1234"_qs, kFewRounds).split(u'$');
   ASSERT_EQ(parts.size(), 4);
   const QString salt = parts[2];
   const QString hash = parts[3];
@@ -55,11 +55,11 @@ TEST(LoginPassword, DamagedHashMatchesNothing) {
 }
 
 TEST(LoginPassword, FactoryValueStandsInForAMissingOrEmptyPassword) {
-  EXPECT_EQ(shell::DefaultLoginPassword(), u"4719"_qs);
+  EXPECT_EQ(station::DefaultLoginPassword(), u"4719"_qs);
 
   TempStation st;
   const auto expected = [&st] {
-    return shell::ExpectedLoginPassword(
+    return station::ExpectedLoginPassword(
         station::ReadBranchSettings(st.root()).value(u"Password"_qs));
   };
   EXPECT_EQ(expected(), u"4719"_qs);

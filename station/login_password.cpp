@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace shell {
+namespace station {
 namespace {
 
 constexpr int kSaltBytes = 16;
@@ -84,4 +84,4 @@ QString HashLoginPassword(const QString& password, int iterations) {
          u'$' + QString::fromLatin1(hash->toBase64());
 }
 
-}  // namespace shell
+}  // namespace station

@@ -1,7 +1,7 @@
-#include "branch_window.h"
+#include "windows/branch_window.h"
 
-#include "module_look.h"
-#include "qt_message_boxes.h"
+#include "widgets/qt_message_boxes.h"
+#include "windows/module_look.h"
 
 #include <QApplication>
 #include <QComboBox>

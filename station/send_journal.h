@@ -13,8 +13,8 @@
 //
 // Other programs ask here before they touch a transfer file:
 //
-//   if (vanlink::SendFileInDoubt(db, {trade_date, trade_code, institution_code})) ...
-namespace vanlink {
+//   if (station::SendFileInDoubt(db, {trade_date, trade_code, institution_code})) ...
+namespace station {
 
 inline constexpr char kInDoubtStatus[] = "확인필요";
 
@@ -75,4 +75,4 @@ enum class ClerkChoice { SendAgain, BookAsSent };
 bool JournalClerkChoice(const QSqlDatabase& db, const SendFileKey& file, ClerkChoice choice,
                         const QDateTime& at, QString* error = nullptr);
 
-}  // namespace vanlink
+}  // namespace station

@@ -1,9 +1,9 @@
-#include "prepare_window.h"
+#include "windows/prepare_window.h"
 
-#include "account_sources.h"
-#include "module_look.h"
-#include "report_table.h"
 #include "tables.h"
+#include "transfer/account_sources.h"
+#include "transfer/report_table.h"
+#include "windows/module_look.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -126,7 +126,7 @@ TransferPrepareWindow::TransferPrepareWindow(station::StationRoot root, QSqlData
 
 void TransferPrepareWindow::FillTradeCodes() {
   QHash<QString, QString> names;
-  auto query = station::selectWhere(
+  auto query = station::SelectWhere(
       db_, station::Table::trade, {QStringLiteral("trade_code"), QStringLiteral("trade_name")}, {});
   while (query && query->next())
     names.insert(query->value(0).toString(), query->value(1).toString());

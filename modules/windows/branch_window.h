@@ -1,8 +1,8 @@
 #pragma once
 
-#include "branch_settings.h"
 #include "message_boxes.h"
 #include "station_root.h"
+#include "windows/branch_settings.h"
 
 #include <QDialog>
 

@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-namespace vanlink {
+namespace station {
 namespace {
 
 const QString kUnsettled =
@@ -141,4 +141,4 @@ bool JournalClerkChoice(const QSqlDatabase& db, const SendFileKey& file, ClerkCh
                  values + FileValues(file), error);
 }
 
-}  // namespace vanlink
+}  // namespace station

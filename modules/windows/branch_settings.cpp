@@ -1,4 +1,4 @@
-#include "branch_settings.h"
+#include "windows/branch_settings.h"
 
 #include "cp949.h"
 #include "ini_file.h"
@@ -23,13 +23,13 @@ bool WriteKeys(const QString& path, const QString& section,
   // A file that exists but cannot be read keeps keys of other tools: it is never written over.
   station::IniRead current = station::IniFile::read(path);
   if (!current.usable()) {
-    if (error) *error = station::unusableIniText(path, current);
+    if (error) *error = station::UnusableIniText(path, current);
     return false;
   }
   station::IniFile& ini = current.ini;
   for (const auto& [key, value] : keys)
-    ini.setValue(station::cp949::encode(section), station::cp949::encode(key),
-                 station::cp949::encode(value));
+    ini.setValue(station::cp949::Encode(section), station::cp949::Encode(key),
+                 station::cp949::Encode(value));
   return ini.save(path, error);
 }
 
@@ -37,10 +37,10 @@ bool WriteKeys(const QString& path, const QString& section,
 
 BranchSettings ReadBranchSettings(const station::StationRoot& root) {
   auto config = [&root](const QString& key) {
-    return station::readIniText(root.configIni(), kBranch, key, QString());
+    return station::ReadIniText(root.configIni(), kBranch, key, QString());
   };
   auto com = [&root](const QString& key) {
-    return station::readIniText(root.comCfgIni(), kTcpIp, key, QString());
+    return station::ReadIniText(root.comCfgIni(), kTcpIp, key, QString());
   };
   return {config(QStringLiteral("VOREL_CODE")), config(QStringLiteral("VOREL_PASS")),
           config(QStringLiteral("은행코드")),   config(QStringLiteral("도람구분")),

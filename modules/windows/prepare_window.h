@@ -1,10 +1,10 @@
 #pragma once
 
-#include "account_lines.h"
 #include "message_boxes.h"
-#include "prepare_transfer.h"
 #include "station_root.h"
 #include "trade_codes.h"
+#include "transfer/account_lines.h"
+#include "transfer/prepare_transfer.h"
 
 #include <QDialog>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
-#include "history_window.h"
+#include "windows/history_window.h"
 
-#include "module_look.h"
+#include "windows/module_look.h"
 
 #include <QComboBox>
 #include <QDateEdit>
