@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QCompleter>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -177,6 +178,28 @@ void addShellWindowStep(UiScript& script, Pictures& pictures, const QString& ite
               [window] { return findWindow(window) == nullptr; }});
 }
 
+// 대량입금 그룹 with the first institution that has a saved group, its accounts loaded.
+void addGroupPrepareStep(UiScript& script, Pictures& pictures) {
+  const QString window = QStringLiteral("TDepGroupFrm");
+  script.add({QStringLiteral("대량입금 그룹"), [] { trigger(QStringLiteral("N23")); },
+              [window] { return findWindow(window) != nullptr; }});
+  script.add({QStringLiteral("대량입금 그룹: 그룹 불러오기"), [window] {
+                auto* code = findControl<QLineEdit>(window, QStringLiteral("Edit1"));
+                auto* groups = findControl<QComboBox>(window, QStringLiteral("ComboBox2"));
+                if (!code || !groups || !code->completer()) return;
+                QAbstractItemModel* offered = code->completer()->model();
+                for (int row = 0; row < offered->rowCount() && groups->count() == 0; ++row)
+                  code->setText(offered->index(row, 0).data().toString());
+                click(window, QStringLiteral("BitBtn7"));
+              }});
+  script.add({QStringLiteral("대량입금 그룹 닫기"),
+              [&pictures, window] {
+                pictures.take(QStringLiteral("DepGroupFrm"), window);
+                if (auto* dialog = qobject_cast<QDialog*>(findWindow(window))) dialog->reject();
+              },
+              [window] { return findWindow(window) == nullptr; }});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,6 +259,14 @@ int main(int argc, char** argv) {
                      QStringLiteral("업무플로우"));
   addShellWindowStep(script, pictures, QStringLiteral("About1"), QStringLiteral("AboutFrm"),
                      QStringLiteral("프로그램버젼"));
+  // The station's own modules: the registers, and a transfer prepared from a saved group.
+  addShellWindowStep(script, pictures, QStringLiteral("N19"), QStringLiteral("TSvcRegFrm"),
+                     QStringLiteral("서비스등록"));
+  addShellWindowStep(script, pictures, QStringLiteral("N18"), QStringLiteral("TCustRegFrm"),
+                     QStringLiteral("거래처등록"));
+  addShellWindowStep(script, pictures, QStringLiteral("N4"), QStringLiteral("TGrpRegFrm"),
+                     QStringLiteral("그룹등록"));
+  addGroupPrepareStep(script, pictures);
   script.add({QStringLiteral("프로그램 종료 (셸)"), [] { trigger(QStringLiteral("N16")); },
               [] { return findWindow(QStringLiteral("Mainfrm")) == nullptr; }});
 

@@ -3,6 +3,8 @@
 #include "cp949.h"
 #include "database.h"
 #include "ini_file.h"
+#include "registers/account_groups.h"
+#include "registers/institutions.h"
 #include "station_defaults.h"
 #include "tables.h"
 #include "trade_codes.h"
@@ -73,6 +75,42 @@ QList<transfer::InputLine> demoAccounts(const DemoFile& f) {
     lines.append({i + 1, QString::number(110200300000LL + i * 37 + f.firstAmount % 97),
                   QString::number(f.firstAmount + i * 1000)});
   return lines;
+}
+
+// The branch's customers, one per demo file, and the payroll of one of them as a saved group.
+bool writeRegisters(const QSqlDatabase& db, const DemoOptions& o, QString* error) {
+  const station::TransferLayout layout = station::TransferLayoutForFirmKind(o.firmKind.toLatin1());
+  const char* const names[] = {"도람상사", "켈마르물산", "한빛연금회", "도람아파트관리",
+                               "한빛보험"};
+  QString payroll_institution;
+  for (qsizetype i = 0; i < std::ssize(kDemoFiles); ++i) {
+    const DemoFile& f = kDemoFiles[i];
+    QString code = QString::fromLatin1(f.institutionCode);
+    if (layout == station::TransferLayout::Lettered) code += u'0';
+    if (QByteArrayView(f.tradeCode) == "70") payroll_institution = code;
+    const registers::RegisterResult r = registers::AddInstitution(
+        db, layout,
+        {code, QString::fromUtf8(names[i]), station::FindTradeCode(f.tradeCode)->direction,
+         QString::fromLatin1(f.tradeCode), QStringLiteral("02-555-01%1").arg(i, 2, 10, QChar(u'0')),
+         QString(), QString()});
+    if (!r.ok) {
+      *error = r.error;
+      return false;
+    }
+  }
+  registers::AccountGroup payroll{payroll_institution,
+                                  QStringLiteral("매월 급여"),
+                                  station::Direction::Deposit,
+                                  QStringLiteral("매월 25일"),
+                                  {}};
+  const char* const staff[] = {"김민수", "이서연", "박지훈", "최유진", "정하늘", "강도윤"};
+  for (int i = 0; i < static_cast<int>(std::size(staff)); ++i)
+    payroll.members.append({QString::number(220300400000LL + i * 53),
+                            i == 5 ? QString() : QString::number(2100000 + i * 150000),
+                            QString::fromUtf8(staff[i])});
+  const registers::RegisterResult r = registers::SaveGroup(db, layout, payroll, false);
+  if (!r.ok) *error = r.error;
+  return r.ok;
 }
 
 // The files are prepared exactly as the bulk deposit and withdrawal windows prepare them.
@@ -146,6 +184,7 @@ bool MakeDemoStation(const station::StationRoot& root, const DemoOptions& option
                                          station::OpenMode::CreateFile);
   if (!db || !station::CreateStationSchema(*db, error)) return false;
   if (!writeReferenceRows(*db, options, error)) return false;
+  if (!writeRegisters(*db, options, error)) return false;
   if (!writeTransfers(root, *db, options, error)) return false;
   if (!writePictures(root, error)) return false;
   return writeFile(root.file(QStringLiteral("readme.txt")), crlf(defaults::Manual()), error);

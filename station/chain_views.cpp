@@ -15,9 +15,11 @@ namespace {
 // program's own table and has no entry among the tables the programs share.
 constexpr char kSendJournalTable[] = "send_journal";
 constexpr Table kChainTables[] = {
-    Table::kinhistory, Table::kouthistory,     Table::kelmarin,   Table::kelmarout,
-    Table::transdsp,   Table::center_transdsp, Table::trade,      Table::holyday,
-    Table::apt,        Table::bokji,           Table::apthistory, Table::bokjihistory,
+    Table::kinhistory,  Table::kouthistory,   Table::kelmarin,
+    Table::kelmarout,   Table::transdsp,      Table::center_transdsp,
+    Table::trade,       Table::holyday,       Table::apt,
+    Table::bokji,       Table::apthistory,    Table::bokjihistory,
+    Table::institution, Table::account_group, Table::account_group_member,
 };
 
 // Only one station remakes the views at a time; the others wait for it in their transaction.

@@ -68,6 +68,12 @@ QString TableName(Table table) {
       return QStringLiteral("apthistory");
     case Table::bokjihistory:
       return QStringLiteral("bokjihistory");
+    case Table::institution:
+      return QStringLiteral("institution");
+    case Table::account_group:
+      return QStringLiteral("account_group");
+    case Table::account_group_member:
+      return QStringLiteral("account_group_member");
   }
   return QString();
 }

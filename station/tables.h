@@ -23,6 +23,10 @@ enum class Table {
   bokji,
   apthistory,
   bokjihistory,
+  // The branch's registers (institutions, account groups): never deleted as old data.
+  institution,
+  account_group,
+  account_group_member,
 };
 
 QString TableName(Table table);

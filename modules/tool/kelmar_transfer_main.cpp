@@ -2,6 +2,7 @@
 // transfers of a date range, with the same functions as the station's windows.
 #include "database.h"
 #include "file_modes.h"
+#include "registers/account_groups.h"
 #include "transfer/account_sources.h"
 #include "transfer/prepare_transfer.h"
 #include "transfer/report_table.h"
@@ -33,6 +34,9 @@ const char kDescription[] =
     "이체파일을 작성하고 송수신 내역을 조회합니다.\n\n"
     "  kelmar-transfer prepare STATION_FOLDER --direction deposit|withdrawal\n"
     "      --institution CODE --trade-code CODE --date YYYYMMDD ACCOUNTS.csv|.xlsx [--replace]\n"
+    "  kelmar-transfer prepare STATION_FOLDER --direction deposit|withdrawal\n"
+    "      --institution CODE --trade-code CODE --date YYYYMMDD --group NAME [AMOUNTS.csv|.xlsx]\n"
+    "      [--replace]   (the group's accounts; amounts of this time from the list, if given)\n"
     "  kelmar-transfer report STATION_FOLDER --from YYYYMMDD --to YYYYMMDD\n"
     "      [--direction deposit|withdrawal] [--csv FILE] [--xlsx FILE]\n\n"
     "Exit status: 0 done, 1 bad input (nothing written), 2 usage, 3 station or database fault.";
@@ -50,9 +54,34 @@ std::optional<QSqlDatabase> OpenDatabase(const station::StationRoot& root) {
   return db;
 }
 
+// The accounts of the file: a list, or a saved group with its usual amounts or this time's from a
+// list.
+std::optional<QList<transfer::InputLine>> AccountsToPrepare(
+    const QCommandLineParser& parser, const QSqlDatabase& db,
+    const transfer::TransferRequest& request, station::TransferLayout layout) {
+  const QStringList args = parser.positionalArguments();
+  QString error;
+  std::optional<QList<transfer::InputLine>> lines;
+  if (!parser.isSet(QStringLiteral("group"))) {
+    lines = transfer::ReadAccountsFile(args[2], &error);
+  } else if (const auto group = registers::LoadGroup(
+                 db, request.institution_code, parser.value(QStringLiteral("group")), &error)) {
+    if (group->side != request.direction)
+      error = QStringLiteral("그룹 '%1'은(는) %2 그룹입니다.")
+                  .arg(group->name, station::DirectionName(group->side));
+    else if (args.size() < 3)
+      lines = registers::GroupLines(group->members);
+    else if (const auto list = transfer::ReadAccountsFile(args[2], &error))
+      lines = registers::AmountsFromList(*group, *list, layout, &error);
+  }
+  if (!lines) Print(stderr, error);
+  return lines;
+}
+
 int Prepare(const QCommandLineParser& parser, const station::StationRoot& root) {
   const QStringList args = parser.positionalArguments();
-  if (args.size() != 3)
+  const bool from_group = parser.isSet(QStringLiteral("group"));
+  if (args.size() != 3 && !(from_group && args.size() == 2))
     return Usage(parser, QStringLiteral("prepare needs STATION_FOLDER and ACCOUNTS"));
   const auto direction = ParseDirection(parser.value(QStringLiteral("direction")));
   if (!direction) return Usage(parser, QStringLiteral("--direction must be deposit or withdrawal"));
@@ -64,24 +93,21 @@ int Prepare(const QCommandLineParser& parser, const station::StationRoot& root) 
     Print(stderr, *fault);
     return kBadInput;
   }
-  QString error;
-  const auto lines = transfer::ReadAccountsFile(args[2], &error);
-  if (!lines) {
-    Print(stderr, error);
-    return kBadInput;
-  }
+  auto db = OpenDatabase(root);
+  if (!db) return kStationFault;
+  const auto lines = AccountsToPrepare(parser, *db, request, layout);
+  if (!lines) return kBadInput;
+  const QString source = args.value(2, parser.value(QStringLiteral("group")));
   const transfer::CheckedAccounts accounts = transfer::CheckAccountLines(*lines, layout);
   for (const transfer::CheckedLine& l : accounts.lines)
     if (l.fault != transfer::LineFault::None)
-      Print(stderr, args[2] + QStringLiteral(": ") + transfer::DescribeFault(l, layout));
+      Print(stderr, source + QStringLiteral(": ") + transfer::DescribeFault(l, layout));
   if (accounts.lines.isEmpty()) Print(stderr, QStringLiteral("이체할 계좌가 없습니다."));
   if (accounts.file_fault) Print(stderr, *accounts.file_fault);
   if (!accounts.ok()) {
     Print(stderr, QStringLiteral("오류가 있어 아무것도 작성하지 않았습니다."));
     return kBadInput;
   }
-  auto db = OpenDatabase(root);
-  if (!db) return kStationFault;
   if (const auto warning = transfer::TradeDateWarning(*db, request.trade_date))
     Print(stderr, QStringLiteral("경고: ") + *warning);
   const bool replace = parser.isSet(QStringLiteral("replace"));
@@ -162,6 +188,8 @@ int main(int argc, char** argv) {
       {QStringLiteral("trade-code"), QStringLiteral("trade code (91, 70, 80, 92, 01)"),
        QStringLiteral("code")},
       {QStringLiteral("date"), QStringLiteral("trade date"), QStringLiteral("yyyymmdd")},
+      {QStringLiteral("group"), QStringLiteral("the saved account group of the institution"),
+       QStringLiteral("name")},
       {QStringLiteral("replace"),
        QStringLiteral("replace an existing file of that day and institution")},
       {QStringLiteral("from"), QStringLiteral("first trade date"), QStringLiteral("yyyymmdd")},

@@ -1,5 +1,6 @@
 #include "transfer/prepare_transfer.h"
 
+#include "registers/institutions.h"
 #include "shell_settings.h"
 #include "transfer/transfer_rows.h"
 
@@ -90,19 +91,26 @@ station::TransferLayout StationLayout(const station::StationRoot& root) {
       station::ReadBranchSetting(root, QStringLiteral("도람구분")).toLatin1());
 }
 
-std::optional<QString> CheckRequest(const TransferRequest& request,
-                                    station::TransferLayout layout) {
+std::optional<QString> CodeAndTradeFault(station::Direction direction, const QString& code,
+                                         const QString& trade_code,
+                                         station::TransferLayout layout) {
   const int width = station::InstitutionCodeWidth(layout);
-  const QString& code = request.institution_code;
   if (code.size() != width || !std::all_of(code.begin(), code.end(), IsAsciiAlnum))
     return QStringLiteral("기관코드는 영문자와 숫자 %1자리입니다.").arg(width);
-  const station::TradeCode* trade = station::FindTradeCode(request.trade_code);
-  if (!trade || request.trade_code.size() != 2)
-    return QStringLiteral("업무구분(거래코드) %1은(는) 송신할 수 없는 코드입니다.")
-        .arg(request.trade_code);
-  if (trade->direction != request.direction)
+  const station::TradeCode* trade = station::FindTradeCode(trade_code);
+  if (!trade || trade_code.size() != 2)
+    return QStringLiteral("업무구분(거래코드) %1은(는) 송신할 수 없는 코드입니다.").arg(trade_code);
+  if (trade->direction != direction)
     return QStringLiteral("업무구분 %1은(는) %2 업무가 아닙니다.")
-        .arg(request.trade_code, station::DirectionName(request.direction));
+        .arg(trade_code, station::DirectionName(direction));
+  return std::nullopt;
+}
+
+std::optional<QString> CheckRequest(const TransferRequest& request,
+                                    station::TransferLayout layout) {
+  if (const auto fault = CodeAndTradeFault(request.direction, request.institution_code,
+                                           request.trade_code, layout))
+    return fault;
   const QDate date = QDate::fromString(request.trade_date, QStringLiteral("yyyyMMdd"));
   if (request.trade_date.size() != 8 || !date.isValid() || date.year() < 2000)
     return QStringLiteral("이체일자 %1이(가) 올바르지 않습니다 (yyyymmdd).")
@@ -181,6 +189,8 @@ PrepareResult SaveTransfer(const station::StationRoot& root, const QSqlDatabase&
   if (accounts.file_fault) return Failed(*accounts.file_fault);
   if (accounts.fault_count > 0)
     return Failed(QStringLiteral("오류가 있는 행이 %1건 있습니다.").arg(accounts.fault_count));
+  if (const auto closed = registers::InstitutionPrepareFault(db, request.institution_code))
+    return Failed(*closed);
   const station::TradeCode& trade = *station::FindTradeCode(request.trade_code);
   const auto path = root.sendFile(request.trade_date, request.institution_code);
   if (!path) return Failed(QStringLiteral("기관코드로 파일 이름을 만들 수 없습니다."));

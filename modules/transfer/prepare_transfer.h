@@ -21,6 +21,11 @@ struct TransferRequest {
   QString trade_date;  // yyyymmdd
 };
 
+// The institution code in the layout's format and a trade code of the direction; the registers
+// check their institutions by it too.
+std::optional<QString> CodeAndTradeFault(station::Direction direction, const QString& code,
+                                         const QString& trade_code, station::TransferLayout layout);
+
 // The first fault of the request's fields, as the clerk reads it; none when every field is good.
 std::optional<QString> CheckRequest(const TransferRequest& request, station::TransferLayout layout);
 

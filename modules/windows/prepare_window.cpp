@@ -1,5 +1,8 @@
 #include "windows/prepare_window.h"
 
+#include "depgroup/group_source.h"
+#include "registers/institutions.h"
+#include "registers/trade_names.h"
 #include "tables.h"
 #include "transfer/account_sources.h"
 #include "transfer/report_table.h"
@@ -7,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -46,6 +50,14 @@ TransferPrepareWindow::TransferPrepareWindow(station::StationRoot root, QSqlData
 
   Edit1 = NamedControl<QLineEdit>(this, QStringLiteral("Edit1"), QStringLiteral("기관코드"));
   Edit1->setMaxLength(station::InstitutionCodeWidth(layout_));
+  Label1 = NamedControl<QLabel>(this, QStringLiteral("Label1"), QStringLiteral("거래처명"));
+  QStringList offered;
+  for (const registers::Institution& i : registers::ListInstitutions(db_, direction_, false)
+                                             .value_or(QList<registers::Institution>()))
+    offered << i.code;
+  auto* completer = new QCompleter(offered, Edit1);
+  completer->setCaseSensitivity(Qt::CaseInsensitive);
+  Edit1->setCompleter(completer);
   ComboBox1 =
       NamedControl<QComboBox>(this, QStringLiteral("ComboBox1"), QStringLiteral("업무구분"));
   DateTimePicker1 =
@@ -55,10 +67,14 @@ TransferPrepareWindow::TransferPrepareWindow(station::StationRoot root, QSqlData
   DateTimePicker1->setDate(QDate::currentDate());
   FillTradeCodes();
 
-  auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("기관코드"), Edit1);
-  form->addRow(QStringLiteral("업무구분"), ComboBox1);
-  form->addRow(QStringLiteral("이체일자"), DateTimePicker1);
+  auto* institution = new QHBoxLayout;
+  institution->addWidget(Edit1);
+  institution->addWidget(Label1, 1);
+  connect(Edit1, &QLineEdit::textChanged, this, &TransferPrepareWindow::ShowInstitution);
+  form_ = new QFormLayout;
+  form_->addRow(QStringLiteral("기관코드"), institution);
+  form_->addRow(QStringLiteral("업무구분"), ComboBox1);
+  form_->addRow(QStringLiteral("이체일자"), DateTimePicker1);
 
   StringGrid1 =
       NamedControl<QTableWidget>(this, QStringLiteral("StringGrid1"), QStringLiteral("계좌 목록"));
@@ -116,7 +132,7 @@ TransferPrepareWindow::TransferPrepareWindow(station::StationRoot root, QSqlData
   for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6})
     buttons->addWidget(b);
   auto* top = new QVBoxLayout(this);
-  top->addLayout(form);
+  top->addLayout(form_);
   top->addLayout(buttons);
   top->addWidget(StringGrid1, 1);
   top->addWidget(Panel1);
@@ -125,17 +141,52 @@ TransferPrepareWindow::TransferPrepareWindow(station::StationRoot root, QSqlData
 }
 
 void TransferPrepareWindow::FillTradeCodes() {
-  QHash<QString, QString> names;
-  auto query = station::SelectWhere(
-      db_, station::Table::trade, {QStringLiteral("trade_code"), QStringLiteral("trade_name")}, {});
-  while (query && query->next())
-    names.insert(query->value(0).toString(), query->value(1).toString());
+  const QHash<QString, QString> names = registers::TradeNames(db_);
   for (const station::TradeCode& t : station::TradeCodes()) {
     if (t.direction != direction_) continue;
     const QString code = QString::fromLatin1(t.code);
-    const QString name = names.value(code);
-    ComboBox1->addItem(name.isEmpty() ? code : code + QStringLiteral(" ") + name, code);
+    ComboBox1->addItem(registers::TradeLabel(code, names), code);
   }
+}
+
+void TransferPrepareWindow::ShowInstitution() {
+  const QString code = Edit1->text().trimmed();
+  const auto found =
+      code.size() == Edit1->maxLength() ? registers::FindInstitution(db_, code) : std::nullopt;
+  QString shown;
+  if (found) {
+    shown = found->name;
+    if (found->closed()) shown += QStringLiteral(" (해지)");
+    if (found->side == direction_)
+      ComboBox1->setCurrentIndex(std::max(0, ComboBox1->findData(found->trade_code)));
+    else
+      shown += QStringLiteral(" (%1 거래처)").arg(station::DirectionName(found->side));
+  }
+  Label1->setText(shown);
+  if (groups_) groups_->ShowGroupsOf(found ? found->code : QString());
+}
+
+void TransferPrepareWindow::UseGroups() {
+  const bool deposit = direction_ == station::Direction::Deposit;
+  setObjectName(deposit ? QStringLiteral("TDepGroupFrm") : QStringLiteral("TWdrGroupFrm"));
+  setWindowTitle(Title(direction_) + QStringLiteral(" 그룹 이체파일 작성"));
+  groups_ = new GroupSource(db_, layout_, direction_, this);
+  form_->insertRow(1, QStringLiteral("그룹"), groups_);
+  BitBtn1->setText(QStringLiteral("금액 불러오기"));
+  BitBtn1->setAccessibleName(BitBtn1->text());
+  connect(groups_, &GroupSource::GroupChosen, this, &TransferPrepareWindow::LoadChosenGroup);
+  ShowInstitution();
+}
+
+void TransferPrepareWindow::LoadChosenGroup() {
+  QString error;
+  const auto lines = groups_->GroupLines(&error);
+  if (!lines) {
+    boxes_.warning(error);
+    return;
+  }
+  FillGrid(*lines);
+  CheckLines();
 }
 
 QList<transfer::InputLine> TransferPrepareWindow::GridLines() const {
@@ -171,7 +222,8 @@ void TransferPrepareWindow::FillGrid(const QList<transfer::InputLine>& lines) {
 
 void TransferPrepareWindow::ImportAccountsFile(const QString& path) {
   QString error;
-  const auto lines = transfer::ReadAccountsFile(path, &error);
+  const auto lines =
+      groups_ ? groups_->AmountsFromFile(path, &error) : transfer::ReadAccountsFile(path, &error);
   if (!lines) {
     boxes_.warning(error);
     return;
@@ -264,6 +316,15 @@ void RunPrepareModule(station::Direction direction) {
   RunWithStationDatabase(QStringLiteral("module-prepare"),
                          [direction](auto& root, auto& db, auto& boxes, QWidget* parent) {
                            TransferPrepareWindow window(root, db, direction, boxes, parent);
+                           window.exec();
+                         });
+}
+
+void RunGroupPrepareModule(station::Direction direction) {
+  RunWithStationDatabase(QStringLiteral("module-prepare"),
+                         [direction](auto& root, auto& db, auto& boxes, QWidget* parent) {
+                           TransferPrepareWindow window(root, db, direction, boxes, parent);
+                           window.UseGroups();
                            window.exec();
                          });
 }

@@ -12,12 +12,15 @@
 
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
 namespace modules {
+
+class GroupSource;
 
 // 대량입금 / 대량출금: one transfer file of one institution, trade code and trade date, its
 // accounts typed into the grid or read from a CSV or .xlsx file.
@@ -31,6 +34,11 @@ class TransferPrepareWindow final : public QDialog {
   // Where the file to import comes from; a file dialog unless a test sets another.
   std::function<QString()> ask_import_path;
 
+  // 대량입금 그룹 / 대량출금 그룹: the accounts come from a saved group of the institution, and a
+  // list file gives only this time's amounts.
+  void UseGroups();
+  void LoadChosenGroup();
+
   void ImportAccountsFile(const QString& path);
   void CheckLines();  // re-checks the grid and shows each line's fault and the totals
   bool SaveTransferFile();
@@ -38,6 +46,7 @@ class TransferPrepareWindow final : public QDialog {
 
  private:
   void FillTradeCodes();
+  void ShowInstitution();
   QList<transfer::InputLine> GridLines() const;
   void FillGrid(const QList<transfer::InputLine>& lines);
   void ShowFaults();
@@ -50,8 +59,11 @@ class TransferPrepareWindow final : public QDialog {
   station::TransferLayout layout_;
   transfer::CheckedAccounts checked_;
   bool filling_ = false;
+  GroupSource* groups_ = nullptr;
+  QFormLayout* form_;
 
-  QLineEdit* Edit1;            // 기관코드
+  QLineEdit* Edit1;            // 기관코드, offering the registered institutions
+  QLabel* Label1;              // the institution's name
   QComboBox* ComboBox1;        // 업무구분
   QDateEdit* DateTimePicker1;  // 이체일자
   QTableWidget* StringGrid1;   // 행, 계좌번호, 금액, 오류
@@ -66,5 +78,6 @@ class TransferPrepareWindow final : public QDialog {
 
 // The module entry's work: opens the station database, shows the window modally, closes it again.
 void RunPrepareModule(station::Direction direction);
+void RunGroupPrepareModule(station::Direction direction);
 
 }  // namespace modules

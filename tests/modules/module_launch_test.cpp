@@ -28,6 +28,11 @@ const ModuleCase kModules[] = {
     {"xferlog.dll", "p_xferloglist", "TXferLogFrm", "파일송수신내역조회"},
     {"cxferlog.dll", "p_cxferloglist", "TXferLogFrm", "파일송수신내역조회"},
     {"brnreg.dll", "p_brnreg", "TBranchFrm", "지점등록"},
+    {"svcreg.dll", "p_svcreg", "TSvcRegFrm", "서비스등록"},
+    {"custreg.dll", "p_custreg", "TCustRegFrm", "거래처등록"},
+    {"grpreg.dll", "p_grpreg", "TGrpRegFrm", "그룹등록"},
+    {"depgroup.dll", "p_depgroup", "TDepGroupFrm", "대량입금 그룹 이체파일 작성"},
+    {"wdrgroup.dll", "p_wdrgroup", "TWdrGroupFrm", "대량출금 그룹 이체파일 작성"},
 };
 
 // Closes whatever modal window comes up and notes its name and title.

@@ -1,7 +1,9 @@
 // Prepared files go the whole way: prepared as a clerk prepares them, sent by the link program to
 // the VAN host simulator, the bank's results fetched and imported; every account gets its result
-// and the viewer's counts are the host's.
+// and the viewer's counts are the host's. A saved group goes the same way from kelmar-transfer.
 #include "link_test_station.h"
+#include "registers/account_groups.h"
+#include "registers/institutions.h"
 #include "transfer/prepare_transfer.h"
 #include "transfer/transfer_rows.h"
 
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <iostream>
 
@@ -101,6 +104,39 @@ class RoundTrip : public ::testing::TestWithParam<const char*> {
     });
   }
 
+  // "송신목록요청" lists exactly the prepared files, "데이타 송신" sends them all; then the list of
+  // the day, every result file fetched and booked.
+  void SendAndReceive(int files, const QSqlDatabase& db) {
+    ASSERT_TRUE(connectAndOpen());
+    t.session().FlatButton2Click();
+    ASSERT_EQ(t.ui.rowCount(vanlink::LinkGrid::StringGrid1), files + 1);
+    t.session().FlatButton7Click();
+    ASSERT_TRUE(LinkTestStation::waitUntil([&] {
+      return t.ui.memo_history.contains(u"모든파일을 송신했습니다!!!"_qs);
+    })) << t.ui.memo_history.join(u'\n').toStdString();
+    ASSERT_TRUE(waitClosed());
+    auto sent = transfer::ListTransfers(db, kTradeDate, kTradeDate, std::nullopt);
+    ASSERT_TRUE(sent);
+    for (const transfer::TransferSummary& s : *sent)
+      EXPECT_EQ(s.state, transfer::TransferState::Sent) << s.institution_code.toStdString();
+
+    ASSERT_TRUE(connectAndOpen());
+    t.ui.from_date = t.clock.now().date();
+    t.ui.list_kind_index = 0;
+    t.session().DateTimePicker1Change();
+    t.session().ComboBox1Change();
+    t.session().FlatButton3Click();
+    ASSERT_TRUE(LinkTestStation::waitUntil(
+        [&] { return LinkSessionTestAccess::awaited_reply(t.session()) == 9; }));
+    t.session().FlatButton4Click();
+    ASSERT_TRUE(LinkTestStation::waitUntil([&] {
+      return t.ui.noticeTexts().contains(u"수신 작업이 완료되었습니다."_qs);
+    })) << t.ui.memo_history.join(u'\n').toStdString();
+    ASSERT_TRUE(waitClosed());
+    for (const QString& line : t.transcript())
+      EXPECT_FALSE(line.startsWith(u"FAULT"_qs)) << line.toStdString();
+  }
+
   LinkTestStation t;
 };
 
@@ -123,36 +159,7 @@ TEST_P(RoundTrip, EveryAccountGetsItsResultAndTheViewerCountsAreTheHosts) {
     prepared.insert(institution(i), accounts);
   }
 
-  // Send: "송신목록요청" lists exactly the prepared files, "데이타 송신" sends them all.
-  ASSERT_TRUE(connectAndOpen());
-  t.session().FlatButton2Click();
-  ASSERT_EQ(t.ui.rowCount(vanlink::LinkGrid::StringGrid1), static_cast<int>(std::size(kFiles)) + 1);
-  t.session().FlatButton7Click();
-  ASSERT_TRUE(LinkTestStation::waitUntil([&] {
-    return t.ui.memo_history.contains(u"모든파일을 송신했습니다!!!"_qs);
-  })) << t.ui.memo_history.join(u'\n').toStdString();
-  ASSERT_TRUE(waitClosed());
-  auto sent = transfer::ListTransfers(db, kTradeDate, kTradeDate, std::nullopt);
-  ASSERT_TRUE(sent);
-  for (const transfer::TransferSummary& s : *sent)
-    EXPECT_EQ(s.state, transfer::TransferState::Sent) << s.institution_code.toStdString();
-
-  // Receive: the list of the day, every result file fetched and booked.
-  ASSERT_TRUE(connectAndOpen());
-  t.ui.from_date = t.clock.now().date();
-  t.ui.list_kind_index = 0;
-  t.session().DateTimePicker1Change();
-  t.session().ComboBox1Change();
-  t.session().FlatButton3Click();
-  ASSERT_TRUE(LinkTestStation::waitUntil(
-      [&] { return LinkSessionTestAccess::awaited_reply(t.session()) == 9; }));
-  t.session().FlatButton4Click();
-  ASSERT_TRUE(LinkTestStation::waitUntil([&] {
-    return t.ui.noticeTexts().contains(u"수신 작업이 완료되었습니다."_qs);
-  })) << t.ui.memo_history.join(u'\n').toStdString();
-  ASSERT_TRUE(waitClosed());
-  for (const QString& line : t.transcript())
-    EXPECT_FALSE(line.startsWith(u"FAULT"_qs)) << line.toStdString();
+  SendAndReceive(static_cast<int>(std::size(kFiles)), db);
 
   const QMap<QString, HostTotals> host = HostResults(t, layout());
   const auto viewed = transfer::ListTransfers(db, kTradeDate, kTradeDate, std::nullopt);
@@ -186,6 +193,73 @@ TEST_P(RoundTrip, EveryAccountGetsItsResultAndTheViewerCountsAreTheHosts) {
               << " | " << s.refused_count << " / " << h.refused_count << " | " << s.refused_amount
               << " / " << h.refused_amount << " |\n";
   }
+}
+
+// Payroll from a saved group: the group's usual amounts, one member's amount of this time from a
+// list, prepared by kelmar-transfer without a window.
+TEST_P(RoundTrip, AGroupTransferPreparedByTheToolIsBookedWithTheHostsCounts) {
+  t.writeConfig(u"AB12"_qs, u"pass1234"_qs, u"0880"_qs, QString::fromLatin1(GetParam()));
+  ASSERT_TRUE(t.startHost()) << t.host_error.toStdString();
+  t.makeSession();
+  QSqlDatabase db = t.station.createDatabase(u"prepare"_qs);
+  const QString code = institution(0);
+  ASSERT_TRUE(registers::AddInstitution(
+                  db, layout(), {code, u"도람상사"_qs, Direction::Deposit, u"70"_qs, {}, {}, {}})
+                  .ok);
+  registers::AccountGroup payroll{code, u"12월 급여"_qs, Direction::Deposit, {}, {}};
+  for (int i = 0; i < 14; ++i)
+    payroll.members.append({u"66%1"_qs.arg(i, 8, 10, QLatin1Char('0')),
+                            i == 3 ? QString() : QString::number(100000 + i),
+                            {}});
+  const auto saved = registers::SaveGroup(db, layout(), payroll, false);
+  ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+  t.station.writeCp949(u"amounts.csv"_qs, u"계좌번호,금액\n6600000003,250000\n6600000007,1\n"_qs);
+
+  QProcess tool;
+  tool.start(QStringLiteral(STATION_BUILD_DIR "/kelmar-transfer"),
+             {u"prepare"_qs, t.station.path(), u"--direction"_qs, u"deposit"_qs,
+              u"--institution"_qs, code, u"--trade-code"_qs, u"70"_qs, u"--date"_qs, kTradeDate,
+              u"--group"_qs, payroll.name, t.station.path(u"amounts.csv"_qs)});
+  ASSERT_TRUE(tool.waitForFinished(30000));
+  // The list names two members; the others keep no amount of this time, so nothing is written.
+  EXPECT_EQ(tool.exitCode(), 1) << tool.readAllStandardError().toStdString();
+  EXPECT_TRUE(transfer::TransfersOfFile(db, kTradeDate, code).isEmpty());
+
+  tool.start(
+      QStringLiteral(STATION_BUILD_DIR "/kelmar-transfer"),
+      {u"prepare"_qs, t.station.path(), u"--direction"_qs, u"deposit"_qs, u"--institution"_qs, code,
+       u"--trade-code"_qs, u"70"_qs, u"--date"_qs, kTradeDate, u"--group"_qs, payroll.name});
+  ASSERT_TRUE(tool.waitForFinished(30000));
+  // Member 4 has no usual amount: the group alone cannot be prepared either.
+  EXPECT_EQ(tool.exitCode(), 1);
+  EXPECT_TRUE(QString::fromUtf8(tool.readAllStandardError()).contains(u"4행 금액"_qs));
+
+  payroll.members[3].amount = u"250000"_qs;
+  ASSERT_TRUE(registers::SaveGroup(db, layout(), payroll, true).ok);
+  tool.start(
+      QStringLiteral(STATION_BUILD_DIR "/kelmar-transfer"),
+      {u"prepare"_qs, t.station.path(), u"--direction"_qs, u"deposit"_qs, u"--institution"_qs, code,
+       u"--trade-code"_qs, u"70"_qs, u"--date"_qs, kTradeDate, u"--group"_qs, payroll.name});
+  ASSERT_TRUE(tool.waitForFinished(30000));
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+  SendAndReceive(1, db);
+
+  const QMap<QString, HostTotals> host = HostResults(t, layout());
+  const auto viewed = transfer::ListTransfers(db, kTradeDate, kTradeDate, std::nullopt);
+  ASSERT_TRUE(viewed);
+  ASSERT_EQ(viewed->size(), 1);
+  const transfer::TransferSummary& s = viewed->first();
+  EXPECT_EQ(s.state, transfer::TransferState::ResultsReceived);
+  EXPECT_EQ(s.requested_count, 14);
+  EXPECT_EQ(s.refused_count, 1);  // the account ending in 7
+  ASSERT_TRUE(host.contains(code));
+  const HostTotals& h = host.value(code);
+  EXPECT_EQ(s.accepted_count, h.accepted_count);
+  EXPECT_EQ(s.accepted_amount, h.accepted_amount);
+  EXPECT_EQ(s.refused_count, h.refused_count);
+  EXPECT_EQ(s.refused_amount, h.refused_amount);
+  EXPECT_EQ(s.accepted_amount + s.refused_amount, s.requested_amount);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, RoundTrip, ::testing::Values("1", "0"));

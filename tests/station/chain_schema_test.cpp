@@ -104,7 +104,7 @@ TEST_F(ChainSchema, EachStationWritesItsOwnSchemaAndTheChainViewsShowThemAll) {
   EXPECT_EQ(SqlRows(*dbA,
                     u"SELECT COUNT(*) FROM information_schema.views WHERE table_schema = "
                     u"'chain'"_qs),
-            QList<QStringList>{{u"13"_qs}});
+            QList<QStringList>{{u"16"_qs}});
   // The public schema stays empty: nothing of a station lands outside its own.
   EXPECT_EQ(SqlRows(*dbA,
                     u"SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
