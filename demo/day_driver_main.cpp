@@ -178,6 +178,28 @@ void addShellWindowStep(UiScript& script, Pictures& pictures, const QString& ite
               [window] { return findWindow(window) == nullptr; }});
 }
 
+// 그룹등록 showing the first institution's saved group that there is.
+void addGroupRegisterStep(UiScript& script, Pictures& pictures) {
+  const QString window = QStringLiteral("TGrpRegFrm");
+  script.add({QStringLiteral("그룹등록"), [] { trigger(QStringLiteral("N4")); },
+              [window] { return findWindow(window) != nullptr; }});
+  script.add({QStringLiteral("그룹등록: 그룹 보기"), [window] {
+                auto* institutions = findControl<QComboBox>(window, QStringLiteral("ComboBox1"));
+                auto* groups = findControl<QComboBox>(window, QStringLiteral("ComboBox2"));
+                if (!institutions || !groups) return;
+                // The first entry of the group list starts a new group.
+                for (int i = 0; i < institutions->count() && groups->count() < 2; ++i)
+                  institutions->setCurrentIndex(i);
+                if (groups->count() > 1) groups->setCurrentIndex(1);
+              }});
+  script.add({QStringLiteral("그룹등록 닫기"),
+              [&pictures, window] {
+                pictures.take(window, window);
+                if (auto* dialog = qobject_cast<QDialog*>(findWindow(window))) dialog->reject();
+              },
+              [window] { return findWindow(window) == nullptr; }});
+}
+
 // 대량입금 그룹 with the first institution that has a saved group, its accounts loaded.
 void addGroupPrepareStep(UiScript& script, Pictures& pictures) {
   const QString window = QStringLiteral("TDepGroupFrm");
@@ -264,8 +286,7 @@ int main(int argc, char** argv) {
                      QStringLiteral("서비스등록"));
   addShellWindowStep(script, pictures, QStringLiteral("N18"), QStringLiteral("TCustRegFrm"),
                      QStringLiteral("거래처등록"));
-  addShellWindowStep(script, pictures, QStringLiteral("N4"), QStringLiteral("TGrpRegFrm"),
-                     QStringLiteral("그룹등록"));
+  addGroupRegisterStep(script, pictures);
   addGroupPrepareStep(script, pictures);
   script.add({QStringLiteral("프로그램 종료 (셸)"), [] { trigger(QStringLiteral("N16")); },
               [] { return findWindow(QStringLiteral("Mainfrm")) == nullptr; }});
