@@ -3,6 +3,8 @@
 // checks and its writes that keep every other byte of the settings files.
 #include "cp949.h"
 #include "recording_message_boxes.h"
+#include "registers/account_groups.h"
+#include "registers/institutions.h"
 #include "tables.h"
 #include "temp_station.h"
 #include "windows/branch_window.h"
@@ -96,6 +98,52 @@ TEST_F(ModuleWindows, BulkDepositFromCsvWithABadLineAHolidayAndAnExistingFile) {
   EXPECT_TRUE(boxes.boxes[1].text.contains(u"상태: 송신대기"_qs))
       << boxes.boxes[1].text.toStdString();
   EXPECT_TRUE(st.readBytes(u"send/202612/25/1000001.dat"_qs).contains("000000001000"));
+}
+
+// 대량입금 그룹: the registered institution named with its usual trade code, the group's accounts,
+// this time's amounts from a list (an account outside the group refuses the whole list), saved
+// by the prepare path.
+TEST_F(ModuleWindows, GroupDepositTakesTheGroupAndThisTimesAmounts) {
+  const station::TransferLayout layout = station::TransferLayout::Numbered;
+  ASSERT_TRUE(
+      registers::AddInstitution(
+          db, layout,
+          {u"1000001"_qs, u"도람상사"_qs, station::Direction::Deposit, u"70"_qs, {}, {}, {}})
+          .ok);
+  ASSERT_TRUE(registers::SaveGroup(
+                  db, layout,
+                  {u"1000001"_qs,
+                   u"급여"_qs,
+                   station::Direction::Deposit,
+                   {},
+                   {{u"110200300001"_qs, u"1000"_qs, {}}, {u"110200300002"_qs, QString(), {}}}},
+                  false)
+                  .ok);
+  modules::TransferPrepareWindow w(st.root(), db, station::Direction::Deposit, boxes);
+  w.UseGroups();
+  EXPECT_EQ(w.objectName(), u"TDepGroupFrm"_qs);
+  Control<QLineEdit>(w, "Edit1")->setText(u"1000001"_qs);
+  EXPECT_EQ(Control<QLabel>(w, "Label1")->text(), u"도람상사"_qs);
+  EXPECT_EQ(Control<QComboBox>(w, "ComboBox1")->currentData().toString(), u"70"_qs);
+  Control<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 12, 16));
+
+  Control<QPushButton>(w, "BitBtn7")->click();
+  EXPECT_EQ(w.checked().lines.size(), 2);
+  EXPECT_EQ(w.checked().fault_count, 1);  // the second member has no usual amount
+  EXPECT_FALSE(w.SaveTransferFile());
+
+  st.writeCp949(u"other.csv"_qs, u"계좌번호,금액\n110200300009,500\n"_qs);
+  w.ImportAccountsFile(st.path(u"other.csv"_qs));
+  EXPECT_EQ(boxes.boxes.last().text,
+            u"2행 계좌번호: 110200300009은(는) 그룹 '급여'에 없는 계좌입니다."_qs);
+  EXPECT_EQ(w.checked().fault_count, 1);  // the grid is as it was
+
+  st.writeCp949(u"now.csv"_qs, u"계좌번호,금액\n110200300002,700\n110200300001,1500\n"_qs);
+  w.ImportAccountsFile(st.path(u"now.csv"_qs));
+  ASSERT_TRUE(w.checked().ok());
+  EXPECT_EQ(w.checked().total_amount, 2200);
+  ASSERT_TRUE(w.SaveTransferFile()) << boxes.texts().join(u'\n').toStdString();
+  EXPECT_TRUE(QFile::exists(st.path(u"send/202612/16/1000001.dat"_qs)));
 }
 
 TEST_F(ModuleWindows, HistoryViewerMarksRefusedAccountsAndExports) {
