@@ -1,5 +1,6 @@
 #include "registers/institutions.h"
 
+#include "database.h"
 #include "tables.h"
 #include "transfer/prepare_transfer.h"
 
@@ -39,6 +40,10 @@ station::Assignments Fields(const Institution& i) {
 }
 
 }  // namespace
+
+bool EnsureRegisterTables(QSqlDatabase& db, QString* error) {
+  return station::ApplySchemaScript(db, QStringLiteral("004_registers.sql"), error);
+}
 
 QString SideCode(station::Direction side) {
   return side == station::Direction::Deposit ? QStringLiteral("1") : QStringLiteral("2");

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QSqlQuery>
 
 using station::Direction;
 using station::TransferLayout;
@@ -66,6 +67,18 @@ TEST(InstitutionCheck, CodesFollowTheLayoutAndTradeCodesTheSide) {
   registers::Institution two_lines = Deposit(u"1000001"_qs);
   two_lines.memo = u"첫줄\n둘째줄"_qs;
   EXPECT_TRUE(registers::CheckInstitution(two_lines, TransferLayout::Numbered));
+}
+
+TEST_F(Registers, AStationMadeBeforeTheRegistersGetsTheirTablesAndKeepsItsRows) {
+  QSqlQuery q(db);
+  for (const char16_t* table : {u"account_group_member", u"account_group", u"institution"})
+    ASSERT_TRUE(q.exec(u"DROP TABLE "_qs + QString::fromUtf16(table)));
+  ASSERT_TRUE(q.exec(u"INSERT INTO trade (trade_code, trade_name) VALUES ('91', '일반입금')"_qs));
+  EXPECT_FALSE(registers::ListInstitutions(db, std::nullopt, true));
+  QString error;
+  ASSERT_TRUE(registers::EnsureRegisterTables(db, &error)) << error.toStdString();
+  EXPECT_TRUE(registers::AddInstitution(db, TransferLayout::Numbered, Deposit(u"1000001"_qs)).ok);
+  EXPECT_EQ(registers::TradeNames(db).value(u"91"_qs), u"일반입금"_qs);
 }
 
 TEST_F(Registers, ADuplicateCodeIsRefusedAndTheFirstStays) {
