@@ -42,7 +42,7 @@ std::optional<UnattendedOptions> ParseUnattendedOptions(const QStringList& argum
       receive = true;
       continue;
     }
-    if (a != u"--kind" && a != u"--from" && a != u"--to")
+    if (a != u"--kind" && a != u"--from" && a != u"--to" && a != u"--wait")
       return fail(QStringLiteral("알 수 없는 옵션입니다: %1").arg(a));
     if (i + 1 >= arguments.size()) return fail(QStringLiteral("%1 다음에 값이 없습니다.").arg(a));
     const QString value = arguments[++i];
@@ -51,6 +51,13 @@ std::optional<UnattendedOptions> ParseUnattendedOptions(const QStringList& argum
         return fail(QStringLiteral("--kind는 A, S, R, E, B 중 하나입니다: %1").arg(value));
       options.list_kind = value.at(0);
       kind_given = true;
+      continue;
+    }
+    if (a == u"--wait") {
+      bool number = false;
+      options.wait_seconds = value.toInt(&number);
+      if (!number || value.size() > 5 || options.wait_seconds < 0 || !value.at(0).isDigit())
+        return fail(QStringLiteral("--wait는 0 이상의 초입니다: %1").arg(value));
       continue;
     }
     const std::optional<QDate> date = ParseDate(value);
@@ -69,21 +76,27 @@ std::optional<UnattendedOptions> ParseUnattendedOptions(const QStringList& argum
 QString UnattendedUsage() {
   return QStringLiteral(
       "사용법: vanlink [--send | --receive [--kind A|S|R|E|B] [--from YYYYMMDD] [--to YYYYMMDD]]\n"
+      "               [--wait SECONDS]\n"
       "  인자 없이: 통신 화면을 엽니다.\n"
       "  --send     송신대기 파일을 모두 VOREL에 송신합니다 (화면 없이).\n"
       "  --receive  VOREL의 목록을 받아 수신대기 파일을 모두 수신하고 반영합니다 (화면 없이).\n"
       "  --kind     목록구분 (기본 E: 미수신), --from/--to 목록 기간 (기본: 어제부터 오늘까지).\n"
-      "  종료코드: 0 모두 완료, 1 거절되었거나 남은 파일 있음, 2 접속 또는 업무개시 실패,\n"
+      "  --wait     다른 작업이 이 지점을 잠그고 있으면 최대 이 초만큼 기다립니다 (기본 300).\n"
+      "  종료코드: 0 모두 완료, 1 거절되었거나 남은 파일 있음 (잠금을 기다리다 포기한 경우 포함),\n"
+      "            2 접속 또는 업무개시 실패,\n"
       "            3 설정, 데이터베이스, 디스크 오류.\n"
       "\n"
       "Usage: vanlink [--send | --receive [--kind A|S|R|E|B] [--from YYYYMMDD] [--to YYYYMMDD]]\n"
+      "               [--wait SECONDS]\n"
       "  no arguments: opens the link window.\n"
       "  --send     sends every waiting transfer file to the VAN host, without a window.\n"
       "  --receive  lists the VAN host's files and fetches and books every one waiting.\n"
       "  --kind     list kind (default E: not yet fetched); --from/--to the list's dates\n"
       "             (default: yesterday to today).\n"
-      "  Progress goes to standard error, the traffic log to log/ as always. A second run for\n"
-      "  the same station folder is refused while one is under way (vanlink.lock there).\n"
+      "  --wait     while another exchange holds the station lock (a clerk's send, a prepare,\n"
+      "             another run; also from another station folder on the same database), wait\n"
+      "             for it up to this many seconds (default 300), then give up with status 1.\n"
+      "  Progress goes to standard error, the traffic log to log/ as always.\n"
       "  Exit status: 0 all done, 1 something was refused or left waiting (named in the\n"
       "  summary), 2 could not connect or open the business day, 3 local fault (settings,\n"
       "  database, disk).\n");

@@ -10,11 +10,14 @@ namespace vanlink::console {
 
 enum class RunKind { Send, Receive };
 
-// vanlink --send
-// vanlink --receive [--kind A|S|R|E|B] [--from YYYYMMDD] [--to YYYYMMDD]
+// vanlink --send [--wait SECONDS]
+// vanlink --receive [--kind A|S|R|E|B] [--from YYYYMMDD] [--to YYYYMMDD] [--wait SECONDS]
 struct UnattendedOptions {
   RunKind kind = RunKind::Send;
   bool help = false;
+  // How long the run waits for the station lock when another exchange holds it: the evening
+  // timer and a clerk's short send should not cost the night's run.
+  int wait_seconds = 300;
   // Only files not fetched before: an unattended run must not book a result file twice.
   QChar list_kind = u'E';
   // Empty: yesterday and today, so the morning run finds what came in since the evening before.

@@ -5,10 +5,11 @@
 #include "console/run_summary.h"
 #include "send/book_sent_file.h"
 #include "session/link_session.h"
+#include "station_lock.h"
 
 #include <QEventLoop>
-#include <QLockFile>
 #include <QTimer>
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -291,29 +292,11 @@ void UnattendedRun::finish(RunStatus status, const QString& reason) {
 
 RunStatus RunUnattended(const station::StationRoot& root, const UnattendedOptions& options,
                         const station::Clock& clock, QTextStream& out, LinkTiming timing) {
-  QLockFile lock(root.file(QString::fromLatin1(kRunLockFile)));
-  // Only a lock whose process has died is stale: a long run keeps its lock however old it is.
-  lock.setStaleLockTime(0);
-  if (!lock.tryLock(0)) {
-    const auto when = clock.now().toString(QStringLiteral("[HH:mm:ss] "));
-    if (lock.error() == QLockFile::LockFailedError) {
-      qint64 pid = 0;
-      QString host;
-      QString app;
-      lock.getLockInfo(&pid, &host, &app);
-      out << when
-          << QStringLiteral(
-                 "이 지점 폴더의 통신 작업이 이미 진행 중입니다 (pid %1). 이번 작업은 "
-                 "하지 않습니다.")
-                 .arg(pid)
-          << Qt::endl;
-      return RunStatus::LeftWaiting;
-    }
-    out << when
-        << QStringLiteral("잠금 파일을 만들 수 없습니다: %1")
-               .arg(root.file(QString::fromLatin1(kRunLockFile)))
-        << Qt::endl;
-    return RunStatus::LocalFault;
+  // The whole run, its bookings and imports included, is one exchange of the station.
+  station::StationLock lock(root);
+  if (!lock.acquire(std::chrono::seconds(options.wait_seconds))) {
+    out << clock.now().toString(QStringLiteral("[HH:mm:ss] ")) << lock.errorText() << Qt::endl;
+    return lock.holder() ? RunStatus::LeftWaiting : RunStatus::LocalFault;
   }
   UnattendedRun run(root, options, clock, out, timing);
   return run.exec();

@@ -19,12 +19,10 @@ enum class RunStatus {
 
 // One unattended send or receive run for the station folder, through the link session's own flows
 // and timers: connect, open, list, send or fetch everything waiting, total end. Progress and the
-// closing summary go to `out`; the traffic log is written as always. A second run for the same
-// station folder is refused while one is under way.
+// closing summary go to `out`; the traffic log is written as always. The run holds the station
+// lock throughout; while another exchange holds it, the run waits up to options.wait_seconds and
+// then gives up with LeftWaiting, naming the holder.
 RunStatus RunUnattended(const station::StationRoot& root, const UnattendedOptions& options,
                         const station::Clock& clock, QTextStream& out, LinkTiming timing = {});
-
-// The name of the lock file in the station folder.
-inline constexpr char kRunLockFile[] = "vanlink.lock";
 
 }  // namespace vanlink::console

@@ -1,9 +1,11 @@
 #include "database.h"
 #include "postgres_server.h"
+#include "station_lock.h"
 #include "tables.h"
 #include "temp_station.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -86,4 +88,34 @@ TEST_F(PostgresDatabase, SslModeOfDatabaseIniGoesToTheServer) {
     }
     QSqlDatabase::removeDatabase(name);
   }
+}
+
+TEST_F(PostgresDatabase, StationLockHoldsTheSchemaForEveryFolderNamingIt) {
+  QString error;
+  ASSERT_TRUE(server_->createDatabase(u"station_lock"_qs, &error)) << error.toStdString();
+  TempStation a;
+  TempStation b;
+  TempStation other;
+  const QByteArray ini = server_->databaseIni(u"station_lock"_qs);
+  a.writeBytes(u"database.ini"_qs, ini + "schema=st_a\r\n");
+  b.writeBytes(u"database.ini"_qs, ini + "schema=st_a\r\n");
+  other.writeBytes(u"database.ini"_qs, ini + "schema=st_b\r\n");
+  for (const TempStation* st : {&a, &other}) {
+    ASSERT_TRUE(OpenStationDatabase(st->root(), u"make"_qs, &error, OpenMode::CreateFile))
+        << error.toStdString();
+    QSqlDatabase::database(u"make"_qs, false).close();
+    QSqlDatabase::removeDatabase(u"make"_qs);
+  }
+
+  StationLock lockA(a.root());
+  ASSERT_TRUE(lockA.acquire()) << lockA.errorText().toStdString();
+  StationLock lockB(b.root());
+  EXPECT_FALSE(lockB.acquire());
+  ASSERT_TRUE(lockB.holder()) << lockB.errorText().toStdString();
+  EXPECT_EQ(lockB.holder()->pid, QCoreApplication::applicationPid());
+  EXPECT_TRUE(lockB.holder()->since.isValid());
+  StationLock lockOther(other.root());
+  EXPECT_TRUE(lockOther.acquire()) << "another station's schema is not held up";
+  lockA.release();
+  EXPECT_TRUE(lockB.acquire()) << lockB.errorText().toStdString();
 }

@@ -3,10 +3,10 @@
 // way a run can end.
 #include "console/unattended_run.h"
 #include "link_test_station.h"
+#include "station_lock.h"
 #include "waiting_transfers.h"
 
 #include <gtest/gtest.h>
-#include <QLockFile>
 #include <QSqlQuery>
 #include <functional>
 
@@ -244,13 +244,15 @@ INSTANTIATE_TEST_SUITE_P(Causes, UnattendedExit, ::testing::ValuesIn(kExitCases)
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(UnattendedRun, SecondRunForTheSameStationIsRefused) {
-  QLockFile held(t_.station.root().file(QString::fromLatin1(vanlink::console::kRunLockFile)));
-  ASSERT_TRUE(held.tryLock(0));
+  station::StationLock held(t_.station.root());
+  ASSERT_TRUE(held.acquire());
   ASSERT_TRUE(t_.startHost());
-  EXPECT_EQ(Run(RunKind::Send), RunStatus::LeftWaiting) << Output();
+  EXPECT_EQ(Run(RunKind::Send, [](UnattendedOptions& o) { o.wait_seconds = 0; }),
+            RunStatus::LeftWaiting)
+      << Output();
   EXPECT_TRUE(output_.contains(u"이미 진행 중입니다"_qs)) << Output();
   EXPECT_TRUE(t_.transcript().filter(u"CONNECT"_qs).isEmpty());
-  held.unlock();
+  held.release();
   EXPECT_EQ(Run(RunKind::Send), RunStatus::Done) << Output();
 }
 

@@ -3,12 +3,15 @@
 #include "cipher_fixture.h"
 #include "console/unattended_run.h"
 #include "link_test_station.h"
+#include "station_lock.h"
 #include "waiting_transfers.h"
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
-#include <QLockFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -68,18 +71,34 @@ TEST_F(VanlinkProgram, RunsTheDayWithoutADisplay) {
   EXPECT_EQ(err_.count(u"] DB Update 완료"_qs), 2) << err_.toStdString();
   EXPECT_EQ(SqlRows(db_, u"SELECT COUNT(*) FROM kelmarin WHERE result_code IN ('00', '07')"_qs),
             QList<QStringList>{{u"14"_qs}});
-  EXPECT_FALSE(QFile::exists(t_.station.path(QString::fromLatin1(vanlink::console::kRunLockFile))));
+  EXPECT_FALSE(QFile::exists(t_.station.path(QString::fromLatin1(station::kStationLockFile))));
 }
 
-TEST_F(VanlinkProgram, RefusesASecondRunForTheSameStation) {
+TEST_F(VanlinkProgram, WaitsForTheStationLockThenGivesUpNamingItsHolder) {
+  AddWaitingTransfer(t_.station, db_, QDate::currentDate(), {u"91"_qs, u"1000001"_qs, 2});
   ASSERT_TRUE(t_.startHost()) << t_.host_error.toStdString();
-  QLockFile held(t_.station.path(QString::fromLatin1(vanlink::console::kRunLockFile)));
-  ASSERT_TRUE(held.tryLock(0));
-  EXPECT_EQ(Run({u"--send"_qs}), 1) << err_.toStdString();
-  EXPECT_TRUE(
-      err_.contains(u"이미 진행 중입니다 (pid %1)"_qs.arg(QCoreApplication::applicationPid())))
-      << err_.toStdString();
-  EXPECT_TRUE(t_.transcript().filter(u"CONNECT"_qs).isEmpty());
+  {
+    station::StationLock held(t_.station.root());
+    ASSERT_TRUE(held.acquire());
+    EXPECT_EQ(Run({u"--send"_qs, u"--wait"_qs, u"1"_qs}), 1) << err_.toStdString();
+    EXPECT_TRUE(err_.contains(u"이미 진행 중입니다: %1 (pid %2, "_qs.arg(
+        QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+        QString::number(QCoreApplication::applicationPid()))))
+        << err_.toStdString();
+    EXPECT_TRUE(t_.transcript().filter(u"CONNECT"_qs).isEmpty());
+  }
+
+  // A holder that lets go within the wait: the run goes ahead and sends.
+  std::atomic<bool> held = false;
+  std::thread holder([&] {
+    station::StationLock lock(t_.station.root());
+    held = lock.acquire();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  });
+  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Run({u"--send"_qs, u"--wait"_qs, u"60"_qs}), 0) << err_.toStdString();
+  holder.join();
+  EXPECT_TRUE(err_.contains(u"] 송신완료 1000001 "_qs)) << err_.toStdString();
 }
 
 TEST_F(VanlinkProgram, ExplainsItsCommandLine) {
@@ -97,6 +116,7 @@ TEST_F(VanlinkProgram, ExplainsItsCommandLine) {
        "To Date가 더 큽니다."},
       {{u"--send"_qs, u"--kind"_qs, u"A"_qs}, "--kind, --from, --to는 --receive에만 씁니다."},
       {{u"--send"_qs, u"--later"_qs}, "알 수 없는 옵션입니다: --later"},
+      {{u"--send"_qs, u"--wait"_qs, u"-5"_qs}, "--wait는 0 이상의 초입니다: -5"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.arguments), 3) << c.error;
