@@ -11,12 +11,13 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
 
 // Exit statuses a script can act on.
-enum Exit { kDone = 0, kBadInput = 1, kUsage = 2, kStationFault = 3 };
+enum Exit { kDone = 0, kBadInput = 1, kRefused = 1, kUsage = 2, kStationFault = 3 };
 
 void Print(FILE* to, const QString& text) {
   std::fputs(text.toUtf8().constData(), to);
@@ -34,12 +35,18 @@ const char kDescription[] =
     "이체파일을 작성하고 송수신 내역을 조회합니다.\n\n"
     "  kelmar-transfer prepare STATION_FOLDER --direction deposit|withdrawal\n"
     "      --institution CODE --trade-code CODE --date YYYYMMDD ACCOUNTS.csv|.xlsx [--replace]\n"
+    "      [--wait SECONDS]\n"
     "  kelmar-transfer prepare STATION_FOLDER --direction deposit|withdrawal\n"
     "      --institution CODE --trade-code CODE --date YYYYMMDD --group NAME [AMOUNTS.csv|.xlsx]\n"
-    "      [--replace]   (the group's accounts; amounts of this time from the list, if given)\n"
+    "      [--replace] [--wait SECONDS]   (the group's accounts; amounts of this time from the\n"
+    "      list, if given)\n"
     "  kelmar-transfer report STATION_FOLDER --from YYYYMMDD --to YYYYMMDD\n"
     "      [--direction deposit|withdrawal] [--csv FILE] [--xlsx FILE]\n\n"
-    "Exit status: 0 done, 1 bad input (nothing written), 2 usage, 3 station or database fault.";
+    "--replace replaces a file still waiting to be sent (송신대기) or one no row speaks for; a\n"
+    "file that has left (송신완료, 결과수신, 확인필요) is never replaced.\n"
+    "--wait: how long to wait for the station lock held by another exchange (default 30).\n\n"
+    "Exit status: 0 done, 1 bad input or refused (an existing file, the station lock held;\n"
+    "nothing written), 2 usage, 3 station or database fault.";
 
 std::optional<station::Direction> ParseDirection(const QString& text) {
   if (text == u"deposit") return station::Direction::Deposit;
@@ -88,6 +95,10 @@ int Prepare(const QCommandLineParser& parser, const station::StationRoot& root) 
   const transfer::TransferRequest request{*direction, parser.value(QStringLiteral("institution")),
                                           parser.value(QStringLiteral("trade-code")),
                                           parser.value(QStringLiteral("date"))};
+  bool wait_ok = false;
+  const int wait_seconds = parser.value(QStringLiteral("wait")).toInt(&wait_ok);
+  if (!wait_ok || wait_seconds < 0)
+    return Usage(parser, QStringLiteral("--wait takes a number of seconds"));
   const station::TransferLayout layout = transfer::StationLayout(root);
   if (const auto fault = transfer::CheckRequest(request, layout)) {
     Print(stderr, *fault);
@@ -111,19 +122,11 @@ int Prepare(const QCommandLineParser& parser, const station::StationRoot& root) 
   if (const auto warning = transfer::TradeDateWarning(*db, request.trade_date))
     Print(stderr, QStringLiteral("경고: ") + *warning);
   const bool replace = parser.isSet(QStringLiteral("replace"));
-  const transfer::ExistingTransfer existing =
-      transfer::FindExistingTransfer(root, *db, request.trade_date, request.institution_code);
-  if (existing.state != transfer::ExistingState::None && !replace) {
-    Print(stderr, QStringLiteral("기관코드 %1의 이체파일이 이미 있습니다. 상태: %2 "
-                                 "(바꾸려면 --replace)")
-                      .arg(request.institution_code, transfer::ExistingStateName(existing.state)));
-    return kBadInput;
-  }
-  const transfer::PrepareResult result =
-      transfer::SaveTransfer(root, *db, layout, request, accounts, replace);
+  const transfer::PrepareResult result = transfer::SaveTransfer(
+      root, *db, layout, request, accounts, replace, std::chrono::seconds(wait_seconds));
   if (!result.ok) {
     Print(stderr, result.error);
-    return kStationFault;
+    return result.refused ? kRefused : kStationFault;
   }
   Print(stdout, QStringLiteral("%1: %2건 %3원")
                     .arg(result.path)
@@ -191,7 +194,10 @@ int main(int argc, char** argv) {
       {QStringLiteral("group"), QStringLiteral("the saved account group of the institution"),
        QStringLiteral("name")},
       {QStringLiteral("replace"),
-       QStringLiteral("replace an existing file of that day and institution")},
+       QStringLiteral("replace a file of that day and institution still waiting to be sent")},
+      {QStringLiteral("wait"),
+       QStringLiteral("wait up to this long for the station lock (default 30)"),
+       QStringLiteral("seconds"), QStringLiteral("30")},
       {QStringLiteral("from"), QStringLiteral("first trade date"), QStringLiteral("yyyymmdd")},
       {QStringLiteral("to"), QStringLiteral("last trade date"), QStringLiteral("yyyymmdd")},
       {QStringLiteral("csv"), QStringLiteral("also write the list as CSV (CP949)"),

@@ -2,6 +2,7 @@
 
 #include "registers/institutions.h"
 #include "shell_settings.h"
+#include "station_lock.h"
 #include "transfer/transfer_rows.h"
 
 #include <QDir>
@@ -171,6 +172,20 @@ ExistingTransfer FindExistingTransfer(const station::StationRoot& root, const QS
   return found;
 }
 
+bool MayReplace(ExistingState state) {
+  return state == ExistingState::Waiting || state == ExistingState::Unregistered;
+}
+
+QString ExistingFileRefusal(const QString& institution_code, const ExistingTransfer& existing) {
+  if (MayReplace(existing.state))
+    return QStringLiteral("기관코드 %1의 이체파일이 이미 있습니다. 상태: %2")
+        .arg(institution_code, ExistingStateName(existing.state));
+  return QStringLiteral(
+             "기관코드 %1의 이체파일이 이미 있습니다. 상태: %2\n"
+             "은행으로 보낸 파일은 바꿀 수 없습니다. 다른 이체일자나 기관코드로 작성하십시오.")
+      .arg(institution_code, ExistingStateName(existing.state));
+}
+
 QString ReplaceQuestion(const QString& institution_code, const ExistingTransfer& existing) {
   const QString what = existing.trade_code.isEmpty()
                            ? QString()
@@ -183,7 +198,8 @@ QString ReplaceQuestion(const QString& institution_code, const ExistingTransfer&
 
 PrepareResult SaveTransfer(const station::StationRoot& root, const QSqlDatabase& db,
                            station::TransferLayout layout, const TransferRequest& request,
-                           const CheckedAccounts& accounts, bool replace_existing) {
+                           const CheckedAccounts& accounts, bool replace_existing,
+                           std::chrono::milliseconds lock_wait) {
   if (const auto fault = CheckRequest(request, layout)) return Failed(*fault);
   if (accounts.lines.isEmpty()) return Failed(QStringLiteral("이체할 계좌가 없습니다."));
   if (accounts.file_fault) return Failed(*accounts.file_fault);
@@ -195,40 +211,53 @@ PrepareResult SaveTransfer(const station::StationRoot& root, const QSqlDatabase&
   const auto path = root.sendFile(request.trade_date, request.institution_code);
   if (!path) return Failed(QStringLiteral("기관코드로 파일 이름을 만들 수 없습니다."));
 
-  const ExistingTransfer existing =
-      FindExistingTransfer(root, db, request.trade_date, request.institution_code);
-  if (existing.state != ExistingState::None && !replace_existing)
-    return Failed(QStringLiteral("기관코드 %1의 이체파일이 이미 있습니다. 상태: %2")
-                      .arg(request.institution_code, ExistingStateName(existing.state)));
-
-  const station::TransferFile file{layout, request.trade_date.toLatin1(), trade.code,
-                                   request.institution_code.toLatin1(), accounts.records()};
-  if (!QDir().mkpath(QFileInfo(*path).absolutePath()))
-    return Failed(QStringLiteral("송신 폴더를 만들 수 없습니다: %1").arg(*path));
-  QSaveFile out(*path);
-  const QByteArray bytes = station::TransferFileBytes(file);
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-    return Failed(QStringLiteral("송신파일을 쓸 수 없습니다: %1").arg(out.errorString()));
-
-  // The rows first, inside a transaction; the file takes its name only when they are all in, and
-  // the transaction is committed only once the file has its name.
+  // The look at what stands under the name and the whole save are one exchange of the station,
+  // and one transaction: a second prepare of the file waits for this one and then sees its file.
+  station::StationLock lock(root);
+  if (!lock.acquire(lock_wait)) {
+    PrepareResult held = Failed(lock.errorText());
+    held.refused = lock.holder().has_value();
+    return held;
+  }
   QSqlDatabase database = db;
   if (!database.transaction())
     return Failed(
         QStringLiteral("데이타베이스에 기록할 수 없습니다: %1").arg(database.lastError().text()));
+  const auto refuse = [&](const QString& why) {
+    database.rollback();
+    PrepareResult refused = Failed(why);
+    refused.refused = true;
+    return refused;
+  };
+  const ExistingTransfer existing =
+      FindExistingTransfer(root, db, request.trade_date, request.institution_code);
+  if (existing.state != ExistingState::None && (!replace_existing || !MayReplace(existing.state)))
+    return refuse(ExistingFileRefusal(request.institution_code, existing));
+
+  const station::TransferFile file{layout, request.trade_date.toLatin1(), trade.code,
+                                   request.institution_code.toLatin1(), accounts.records()};
+  const auto fail = [&](const QString& why) {
+    database.rollback();
+    return Failed(why);
+  };
+  if (!QDir().mkpath(QFileInfo(*path).absolutePath()))
+    return fail(QStringLiteral("송신 폴더를 만들 수 없습니다: %1").arg(*path));
+  QSaveFile out(*path);
+  const QByteArray bytes = station::TransferFileBytes(file);
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+    return fail(QStringLiteral("송신파일을 쓸 수 없습니다: %1").arg(out.errorString()));
+
+  // The rows first; the file takes its name only when they are all in, and the transaction is
+  // committed only once the file has its name.
   QString error;
   if ((existing.state != ExistingState::None &&
        !DeleteRowsOfFile(db, request.trade_date, request.institution_code, &error)) ||
-      !InsertRows(db, trade, request, file, &error)) {
-    database.rollback();
-    return Failed(error);
-  }
+      !InsertRows(db, trade, request, file, &error))
+    return fail(error);
   std::optional<QByteArray> previous;
   if (QFile old(*path); old.open(QIODevice::ReadOnly)) previous = old.readAll();
-  if (!out.commit()) {
-    database.rollback();
-    return Failed(QStringLiteral("송신파일을 쓸 수 없습니다: %1").arg(out.errorString()));
-  }
+  if (!out.commit())
+    return fail(QStringLiteral("송신파일을 쓸 수 없습니다: %1").arg(out.errorString()));
   if (!database.commit()) {
     const QString fault = database.lastError().text();
     database.rollback();

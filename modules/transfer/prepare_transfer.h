@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 // Preparing one transfer file: the send file, its detail rows and its history row with status
@@ -44,23 +45,38 @@ struct ExistingTransfer {
 ExistingTransfer FindExistingTransfer(const station::StationRoot& root, const QSqlDatabase& db,
                                       const QString& trade_date, const QString& institution_code);
 
-// The question the clerk must answer before a file of that state is replaced.
+// Only a file still waiting to be sent, or one no row speaks for, may be replaced: once a file has
+// left (송신완료, 결과수신, 확인필요) the bank may hold it, and its rows are what books its
+// results.
+bool MayReplace(ExistingState state);
+
+// Why an existing file stands in the way: for a file that has left, that it is never replaced and
+// a file for another day or institution is to be prepared; otherwise that it exists, in its state.
+QString ExistingFileRefusal(const QString& institution_code, const ExistingTransfer& existing);
+
+// The question the clerk must answer before a file of a state that MayReplace is replaced.
 QString ReplaceQuestion(const QString& institution_code, const ExistingTransfer& existing);
 
 struct PrepareResult {
   bool ok = false;
+  // Nothing was written because of what stands in the station (an existing file, the station
+  // lock held by another exchange), not because of a fault.
+  bool refused = false;
   QString error;
   QString path;
   int count = 0;
   qint64 total_amount = 0;
 };
 
-// Writes the file and its rows. An existing file (or rows of the same name) is replaced only with
-// `replace_existing`; its detail and history rows go in the same transaction as the new ones are
-// written. Refuses when the accounts have any fault.
+// Writes the file and its rows under the station lock (waiting for it up to `lock_wait`), so of
+// two prepares of one file exactly one writes it. What already stands under the file's name is
+// looked up inside the save's transaction: it is replaced only with `replace_existing` and only
+// when MayReplace says so, its detail and history rows going in the same transaction as the new
+// ones are written. Refuses when the accounts have any fault.
 PrepareResult SaveTransfer(const station::StationRoot& root, const QSqlDatabase& db,
                            station::TransferLayout layout, const TransferRequest& request,
-                           const CheckedAccounts& accounts, bool replace_existing);
+                           const CheckedAccounts& accounts, bool replace_existing,
+                           std::chrono::milliseconds lock_wait = std::chrono::milliseconds(0));
 
 // The station's layout from config.ini ("도람구분").
 station::TransferLayout StationLayout(const station::StationRoot& root);

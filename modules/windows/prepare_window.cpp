@@ -297,12 +297,21 @@ bool TransferPrepareWindow::SaveTransferFile() {
   const transfer::ExistingTransfer existing =
       transfer::FindExistingTransfer(root_, db_, request.trade_date, request.institution_code);
   const bool replace = existing.state != transfer::ExistingState::None;
+  if (replace && !transfer::MayReplace(existing.state)) {
+    boxes_.warning(transfer::ExistingFileRefusal(request.institution_code, existing));
+    return false;
+  }
   if (replace && !boxes_.question(transfer::ReplaceQuestion(request.institution_code, existing)))
     return false;
+  // The save looks again under the station lock: what the clerk was asked about may have been
+  // sent, or another prepare may have made the file, while the question was open.
   const transfer::PrepareResult result =
       transfer::SaveTransfer(root_, db_, layout_, request, checked_, replace);
   if (!result.ok) {
-    boxes_.error(result.error);
+    if (result.refused)
+      boxes_.warning(result.error);
+    else
+      boxes_.error(result.error);
     return false;
   }
   boxes_.information(QStringLiteral("이체파일이 작성되었습니다.\n%1\n%2건  %3원")

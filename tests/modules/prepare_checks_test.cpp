@@ -198,7 +198,7 @@ TEST_F(Prepare, WritesFileDetailRowsAndWaitingHistoryRow) {
   EXPECT_EQ(rows[0].requested_amount, 2000);
 }
 
-TEST_F(Prepare, AnExistingFileOfEachStateIsReplacedOnlyWhenAsked) {
+TEST_F(Prepare, AnExistingFileIsReplacedOnlyWhenAskedAndOnlyBeforeItHasLeft) {
   struct Case {
     const char* status;     // history row status; empty: no history row
     const char* send_recv;  // of the detail rows
@@ -253,6 +253,18 @@ TEST_F(Prepare, AnExistingFileOfEachStateIsReplacedOnlyWhenAsked) {
     EXPECT_EQ(RowCount(db, station::Table::kelmarout), 0);
 
     const auto replaced = save(u"92"_qs, Direction::Withdrawal, true, 3);
+    if (!transfer::MayReplace(c.state)) {
+      // The bank may hold it: its rows stay to book what comes back.
+      EXPECT_FALSE(replaced.ok);
+      EXPECT_TRUE(replaced.refused);
+      EXPECT_TRUE(replaced.error.contains(u"다른 이체일자나 기관코드로 작성하십시오"_qs))
+          << replaced.error.toStdString();
+      EXPECT_EQ(st.readBytes(u"send/202612/16/1000001.dat"_qs), before);
+      EXPECT_EQ(RowCount(db, station::Table::kelmarin), 2);
+      EXPECT_EQ(RowCount(db, station::Table::kinhistory), 1);
+      EXPECT_EQ(RowCount(db, station::Table::kelmarout), 0);
+      continue;
+    }
     ASSERT_TRUE(replaced.ok) << replaced.error.toStdString();
     EXPECT_EQ(RowCount(db, station::Table::kelmarin), 0);
     EXPECT_EQ(RowCount(db, station::Table::kinhistory), 0);
