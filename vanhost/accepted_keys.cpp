@@ -22,27 +22,26 @@ AcceptedKeys::AcceptedKeys(const QString& dataDir, const QString& keyFile) {
           QStringLiteral(".txt");
 }
 
-bool AcceptedKeys::seenBefore(const QByteArray& wrappedKeyText, QString* error) const {
+bool AcceptedKeys::seenBefore(const QByteArray& sessionKey, QString* error) const {
   QFile file(path_);
   if (!file.exists()) return false;
   if (!file.open(QIODevice::ReadOnly)) {
     *error = file.errorString();
     return true;
   }
-  const QByteArray digest = Digest(wrappedKeyText);
+  const QByteArray digest = Digest(sessionKey);
   while (!file.atEnd())
     if (file.readLine().trimmed() == digest) return true;
   return false;
 }
 
-bool AcceptedKeys::remember(const QByteArray& wrappedKeyText, QString* error) const {
+bool AcceptedKeys::remember(const QByteArray& sessionKey, QString* error) const {
   if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
     *error = QStringLiteral("cannot create %1").arg(QFileInfo(path_).absolutePath());
     return false;
   }
   QFile file(path_);
-  if (!file.open(QIODevice::Append) || file.write(Digest(wrappedKeyText) + '\n') < 0 ||
-      !file.flush()) {
+  if (!file.open(QIODevice::Append) || file.write(Digest(sessionKey) + '\n') < 0 || !file.flush()) {
     *error = file.errorString();
     return false;
   }

@@ -4,8 +4,9 @@
 #include <QString>
 
 // The session keys the host has accepted, kept for the lifetime of its key pair in
-// <data>/accepted-keys/<key pair>.txt (one SHA-256 of a wrapped key text per line), so a
-// recorded session replayed on a new connection, even after a restart, is refused.
+// <data>/accepted-keys/<key pair>.txt (one SHA-256 of an unwrapped session key per line), so a
+// recorded session replayed on a new connection, even after a restart and whatever spelling of
+// its key text, is refused.
 namespace vanhost {
 
 class AcceptedKeys {
@@ -13,11 +14,11 @@ class AcceptedKeys {
   // keyFile: the host's private key; its digest names the ledger of its key pair.
   AcceptedKeys(const QString& dataDir, const QString& keyFile);
 
-  // Whether the wrapped key text was accepted before; a ledger that cannot be read counts as
-  // seen, so nothing is accepted twice.
-  bool seenBefore(const QByteArray& wrappedKeyText, QString* error) const;
-  // Writes the key text's digest before the key is answered "OK".
-  bool remember(const QByteArray& wrappedKeyText, QString* error) const;
+  // Whether the session key was accepted before; a ledger that cannot be read counts as seen, so
+  // nothing is accepted twice.
+  bool seenBefore(const QByteArray& sessionKey, QString* error) const;
+  // Writes the key's digest before the key is answered "OK".
+  bool remember(const QByteArray& sessionKey, QString* error) const;
 
   QString path() const { return path_; }
 

@@ -43,11 +43,16 @@ HostConnection::HostConnection(QTcpSocket* socket, const vanhost_cipher::HostKey
                                    QByteArray::number(socket_->peerPort()));
   connect(socket_, &QTcpSocket::readyRead, this, &HostConnection::readBytes);
   connect(socket_, &QTcpSocket::disconnected, this, &HostConnection::socketGone);
+  idle_.setSingleShot(true);
+  idle_.setInterval(std::chrono::seconds(options.idleSeconds));
+  connect(&idle_, &QTimer::timeout, this, &HostConnection::closeIdle);
+  idle_.start();
 }
 
 HostConnection::~HostConnection() = default;
 
 void HostConnection::readBytes() {
+  idle_.start();
   if (closing_) {
     socket_->readAll();
     return;
@@ -75,10 +80,13 @@ void HostConnection::takeKeyFrame() {
     transcript_.write("KEY", "reply " + kKeyRefused.toByteArray());
     return;
   }
-  // A key accepted once is never accepted again: a replayed session is refused at its key.
+  // A key accepted once is never accepted again: a replayed session is refused at its key. The
+  // ledger keeps the key itself, not its text: base64 spells one key in several ways.
   const AcceptedKeys accepted(options_.dataDir, options_.keyFile);
+  const QByteArray sessionKey(reinterpret_cast<const char*>(secret->data()),
+                              static_cast<qsizetype>(secret->size()));
   QString error;
-  if (accepted.seenBefore(key.bytes, &error) || !accepted.remember(key.bytes, &error)) {
+  if (accepted.seenBefore(sessionKey, &error) || !accepted.remember(sessionKey, &error)) {
     transcript_.write("KEY", error.isEmpty() ? QByteArrayLiteral("replayed session key, refused")
                                              : "key ledger unusable, refused: " + error.toUtf8());
     keyRefused_ = true;
@@ -173,9 +181,17 @@ void HostConnection::closeNow(const QByteArray& reason) {
   if (!writing_) socket_->disconnectFromHost();
 }
 
+void HostConnection::closeIdle() {
+  const QByteArray reason =
+      "idle: nothing from the station for " + QByteArray::number(options_.idleSeconds) + " s";
+  transcript_.write("IDLE", reason);
+  closeNow(reason);
+}
+
 void HostConnection::socketGone() {
   if (ended_) return;
   ended_ = true;
+  idle_.stop();
   if (reader_.pendingSize() > 0 && !closing_)
     transcript_.write("UNREADABLE", QByteArray::number(reader_.pendingSize()) +
                                         " bytes of an incomplete frame at disconnect");

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 #include "frame_reader.h"
@@ -36,6 +37,7 @@ class HostConnection : public QObject {
   void closeUnreadable(const QByteArray& reason);
   void closeNow(const QByteArray& reason);
   void socketGone();
+  void closeIdle();
 
   QTcpSocket* socket_;
   const vanhost_cipher::HostKey& key_;
@@ -51,6 +53,7 @@ class HostConnection : public QObject {
   int requests_ = 0;
   QList<QByteArray> pieces_;  // waiting to be written, one write each, a pause between
   bool writing_ = false;
+  QTimer idle_;  // restarted by every byte from the station
 };
 
 }  // namespace vanhost

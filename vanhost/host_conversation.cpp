@@ -158,12 +158,14 @@ std::optional<QByteArray> HostConversation::sessionRefusal(const MessageHeader& 
 ConversationStep HostConversation::openBusiness(const MessageHeader& h, const QByteArray& text) {
   const QByteArrayView type = "0810";
   if (h.receiverId != "VVAN") return answer(h, text, type, refusal::kWrongReceiver);
-  // A recorded opening replayed later is no opening of today's business.
+  // A recorded opening replayed later is no opening of today's business, and a sent_at that is
+  // no date at all gives no difference to measure.
   const int window = settings_.openingWindowSeconds;
-  if (window > 0 && std::abs(h.sentAt.secsTo(now())) > window) {
+  if (!h.sentAt.isValid() || (window > 0 && std::abs(h.sentAt.secsTo(now())) > window)) {
     station_.clear();
-    fault("stale opening: sent_at " + DateTimeText(h.sentAt) + ", host clock " +
-          DateTimeText(now()));
+    fault("stale opening: sent_at " +
+          (h.sentAt.isValid() ? DateTimeText(h.sentAt) : FieldAt(text, 16, 14) + " (not a date)") +
+          ", host clock " + DateTimeText(now()));
     return answer(h, text, type, refusal::kStaleOpening);
   }
   if (!registry_.knows(h.senderId)) {

@@ -60,6 +60,10 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
        QStringLiteral("Refuse a business opening whose sent_at lies further than this many minutes "
                       "from the host's clock (default 10; 0 turns the check off)."),
        QStringLiteral("minutes"), QStringLiteral("10")},
+      {QStringLiteral("idle-timeout"),
+       QStringLiteral("Close a connection on which the station has sent nothing for this many "
+                      "seconds, and say so in the transcript (default 300)."),
+       QStringLiteral("seconds"), QStringLiteral("300")},
       {QStringLiteral("clock"),
        QStringLiteral(
            "Start the host's clock at this time (yyyymmddhhnnss); it runs on from there. "
@@ -134,6 +138,12 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
     return std::nullopt;
   }
   o.openingWindowSeconds = window * 60;
+  const int idle = parser.value(QStringLiteral("idle-timeout")).toInt(&ok);
+  if (!ok || idle < 1 || idle > 86400) {
+    *error = QStringLiteral("--idle-timeout needs seconds, 1 to 86400");
+    return std::nullopt;
+  }
+  o.idleSeconds = idle;
   if (parser.isSet(QStringLiteral("clock"))) {
     const QDateTime start = QDateTime::fromString(parser.value(QStringLiteral("clock")),
                                                   QStringLiteral("yyyyMMddHHmmss"));

@@ -38,6 +38,9 @@ struct HostOptions {
   QByteArray dataMessageType = QByteArrayLiteral("0730");
   int openingWindowSeconds = 600;  // 0: openings are not checked against the host's clock
   qint64 clockOffsetSeconds = 0;   // the host's clock against the system clock
+  // A connection on which the station has sent nothing for this long is closed; longer than any
+  // pause of a station between two requests.
+  int idleSeconds = 300;
   FaultOptions faults;
 };
 

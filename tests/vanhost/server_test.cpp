@@ -321,6 +321,89 @@ TEST_F(HostOverTcp, RefusesAReplayedSessionKeyAcrossRestarts) {
   }
 }
 
+// base64 leaves the low bits of the last character before the padding unused: every spelling of
+// a recorded key carries the same key and is refused as a replay.
+TEST_F(HostOverTcp, RefusesEverySpellingOfARecordedSessionKey) {
+  startHost();
+  QByteArray recorded;
+  {
+    auto station = connectStation();
+    recorded = station->keyFrame();
+    station->write(recorded);
+    ASSERT_EQ(station->keyReply().mid(6, 2), "OK");
+    station->close();
+    ASSERT_TRUE(host_->waitForLine("CLOSE"));
+  }
+  static const QByteArray alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const qsizetype end = recorded.indexOf('\0');
+  qsizetype last = end - 1;
+  while (recorded[last] == '=') --last;
+  const int unusedBits = static_cast<int>(end - 1 - last) * 2;
+  ASSERT_GT(unusedBits, 0) << "the key text has no padding to spell differently";
+  const int value = static_cast<int>(alphabet.indexOf(recorded[last]));
+  ASSERT_GE(value, 0);
+  int spellings = 0;
+  for (int low = 0; low < (1 << unusedBits); ++low) {
+    const int respelled = (value & ~((1 << unusedBits) - 1)) | low;
+    if (respelled == value) continue;
+    QByteArray frame = recorded;
+    frame[last] = alphabet[respelled];
+    auto replay = connectStation();
+    replay->write(frame);
+    EXPECT_EQ(replay->keyReply().mid(6, 2), "NO") << frame.mid(last - 4, 8).constData();
+    replay->close();
+    ++spellings;
+  }
+  ASSERT_TRUE(host_->waitForLine("KEY replayed session key, refused"));
+  int refusedAsReplay = 0;
+  for (const QByteArray& line : linesStarting("KEY "))
+    if (line.contains("replayed session key, refused")) ++refusedAsReplay;
+  EXPECT_EQ(refusedAsReplay, spellings);
+}
+
+// An opening whose sent_at is no date is refused like a stale one, checked or not.
+TEST_F(HostOverTcp, RefusesAnOpeningWhoseSentAtIsNoDate) {
+  for (const char* window : {"10", "0"}) {
+    startHost({QStringLiteral("--clock"), QStringLiteral("20261216101500"),
+               QStringLiteral("--opening-window"), QString::fromLatin1(window)});
+    for (const char* sentAt : {"20261332101500", "20260230101500", "20261216256000",
+                               "00000000000000", "20261216101599"}) {
+      SCOPED_TRACE(std::string(window) + " " + sentAt);
+      auto station = linked();
+      QByteArray opening = Opening("pass");
+      opening.replace(16, 14, sentAt);
+      EXPECT_EQ(Code(ask(*station, opening)), "16");
+      EXPECT_EQ(Code(ask(*station, Opening("pass"))), "00") << "a good opening still opens";
+      station->close();
+    }
+    const QList<QByteArray> faults = linesStarting("FAULT stale opening");
+    EXPECT_EQ(faults.size(), 5);
+    EXPECT_TRUE(faults.value(0).contains("20261332101500 (not a date)")) << faults.value(0).data();
+    const QString transcript = host_->transcriptPath();
+    host_.reset();
+    QFile::remove(transcript);
+  }
+}
+
+// A connection on which the station sends nothing for the idle time is closed and said so; one
+// that keeps talking is not.
+TEST_F(HostOverTcp, ClosesAConnectionSilentForTheIdleTime) {
+  startHost({QStringLiteral("--idle-timeout"), QStringLiteral("2")});
+  auto silent = connectStation();
+  auto keyed = linked();
+  auto talking = linked();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Code(ask(*talking, Opening("pass"))), "00");
+    QThread::msleep(700);
+  }
+  EXPECT_TRUE(silent->waitForClose(10000));
+  EXPECT_TRUE(keyed->waitForClose(10000));
+  EXPECT_FALSE(talking->waitForClose(100));
+  EXPECT_EQ(linesStarting("IDLE idle: nothing from the station for 2 s").size(), 2);
+  EXPECT_EQ(linesStarting("CLOSE idle: nothing from the station for 2 s").size(), 2);
+}
+
 // An opening whose sent_at lies further from the host's clock than the window is refused.
 TEST_F(HostOverTcp, RefusesAStaleOpening) {
   struct Case {
