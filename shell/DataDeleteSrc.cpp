@@ -115,6 +115,6 @@ void TDataDeletefrm::DeleteOldData() {
     return;
   }
   const int kind = qMax(ComboBox1->currentIndex(), 0);
-  shell::DeleteOldData(*db, shell::TransferKinds()[kind], tradeDate(DateTimePicker1),
+  shell::DeleteOldData(root_, *db, shell::TransferKinds()[kind], tradeDate(DateTimePicker1),
                        tradeDate(DateTimePicker2), boxes_);
 }

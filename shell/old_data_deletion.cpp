@@ -1,6 +1,9 @@
 #include "old_data_deletion.h"
 
 #include "database.h"
+#include "send_journal.h"
+#include "station_lock.h"
+#include "trade_codes.h"
 
 namespace shell {
 
@@ -14,8 +17,48 @@ const std::array<TransferKind, 4>& TransferKinds() {
   return kinds;
 }
 
-DeletionOutcome DeleteOldData(const QSqlDatabase& db, const TransferKind& kind, const QString& from,
-                              const QString& to, station::MessageBoxes& boxes) {
+namespace {
+
+// The kind's files in doubt with a trade date in [from, to], one line each; a file whose trade
+// code names no table counts for every kind. Nullopt when the journal cannot be read.
+std::optional<QStringList> FilesInDoubt(const QSqlDatabase& db, const TransferKind& kind,
+                                        const QString& from, const QString& to, QString* error) {
+  const auto in_doubt = station::ListInDoubtFiles(db, error);
+  if (!in_doubt) return std::nullopt;
+  QStringList lines;
+  for (const station::InDoubtFile& f : *in_doubt) {
+    const station::SendFileKey& key = f.file;
+    if (key.trade_date < from || key.trade_date > to) continue;
+    const station::TradeCode* trade = station::FindTradeCode(QStringView(key.trade_code));
+    if (trade && trade->data_table != kind.data) continue;
+    const QString line = QStringLiteral("%1 기관코드 %2 업무구분 %3")
+                             .arg(key.trade_date, key.institution_code, key.trade_code);
+    if (!lines.contains(line)) lines << line;
+  }
+  return lines;
+}
+
+// False, with the clerk told why, when a file in doubt stands in the range.
+bool NoFileInDoubt(const QSqlDatabase& db, const TransferKind& kind, const QString& from,
+                   const QString& to, station::MessageBoxes& boxes) {
+  QString error;
+  const auto in_doubt = FilesInDoubt(db, kind, from, to, &error);
+  if (!in_doubt) {
+    boxes.error(
+        station::DatabaseErrorText(QStringLiteral("송신 기록을 조회할 수 없습니다."), error));
+    return false;
+  }
+  if (in_doubt->isEmpty()) return true;
+  boxes.warning(QStringLiteral("선택한 기간에 확인필요 파일이 있어 삭제하지 않습니다.\n") +
+                in_doubt->join(u'\n') + QStringLiteral("\n자료송수신 화면에서 먼저 처리하십시오."));
+  return false;
+}
+
+}  // namespace
+
+DeletionOutcome DeleteOldData(const station::StationRoot& root, const QSqlDatabase& db,
+                              const TransferKind& kind, const QString& from, const QString& to,
+                              station::MessageBoxes& boxes) {
   QString error;
   const auto details = station::CountTradeDateRange(db, kind.data, from, to, &error);
   if (!details) {
@@ -27,11 +70,21 @@ DeletionOutcome DeleteOldData(const QSqlDatabase& db, const TransferKind& kind, 
     boxes.warning(QStringLiteral("삭제할 세부자료가 없습니다."));
     return DeletionOutcome::NoDetailRows;
   }
+  if (!NoFileInDoubt(db, kind, from, to, boxes)) return DeletionOutcome::FilesInDoubt;
   if (!boxes.question(QStringLiteral("선택한 기간내의 자료(") + QString::number(*details) +
                       QStringLiteral("건)를 정말 삭제 하시겠습니까?"))) {
     boxes.information(QStringLiteral("취소 되었습니다."));
     return DeletionOutcome::Cancelled;
   }
+
+  station::StationLock lock(root);
+  if (!lock.acquire()) {
+    boxes.warning(lock.errorText());
+    return DeletionOutcome::StationBusy;
+  }
+  // Looked at under the lock: a send run may have left a file in doubt while the question was
+  // open.
+  if (!NoFileInDoubt(db, kind, from, to, boxes)) return DeletionOutcome::FilesInDoubt;
 
   const station::SqlResult detailsDeleted = station::DeleteTradeDateRange(db, kind.data, from, to);
   if (!detailsDeleted.ok) {

@@ -108,7 +108,8 @@ double stationMilliseconds(const QString& dir, qint64* deleted) {
   AnswerYes boxes;
   QElapsedTimer timer;
   timer.start();
-  const shell::DeletionOutcome outcome = shell::DeleteOldData(*db, kDeposits, kFrom, kTo, boxes);
+  const shell::DeletionOutcome outcome =
+      shell::DeleteOldData(root, *db, kDeposits, kFrom, kTo, boxes);
   const double ms = timer.nsecsElapsed() / 1e6;
   if (outcome != shell::DeletionOutcome::Completed) fail(boxes.last);
   static const QRegularExpression count(QStringLiteral("\\((\\d+)"));

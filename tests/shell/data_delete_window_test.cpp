@@ -1,6 +1,8 @@
 #include "DataDeleteSrc.h"
 #include "old_data_deletion.h"
 #include "recording_message_boxes.h"
+#include "send_journal.h"
+#include "station_lock.h"
 #include "tables.h"
 #include "temp_station.h"
 
@@ -174,6 +176,55 @@ TEST_F(DataDeleteWindow, EachKindTouchesOnlyItsOwnTwoTables) {
       EXPECT_EQ(left(k.history).size(), expected) << station::TableName(k.history).toStdString();
     }
   }
+}
+
+// A file in doubt keeps the rows of its kind and range: they settle it once the clerk decides.
+TEST_F(DataDeleteWindow, FilesInDoubtInTheRangeAreNamedAndNothingIsDeleted) {
+  addRows(Table::kelmarin, {u"20031210"_qs, u"20031212"_qs});
+  addRows(Table::kinhistory, {u"20031210"_qs, u"20031212"_qs});
+  addRows(Table::kelmarout, {u"20031210"_qs});
+  addRows(Table::kouthistory, {u"20031210"_qs});
+  const QDateTime at(QDate(2003, 12, 10), QTime(9, 0));
+  const station::SendRun run = station::NewSendRun(at);
+  const station::SendFileKey key{u"20031210"_qs, u"91"_qs, u"1000001"_qs};
+  ASSERT_TRUE(station::JournalRequestAnswered(db, run, key, u"20031210090000"_qs, at));
+  ASSERT_TRUE(station::JournalLastBlockSent(db, run, key, 3, at.addSecs(60)));
+  auto frm = open();
+
+  deleteRange(0, QDate(2003, 12, 1), QDate(2003, 12, 31), {true});
+  ASSERT_EQ(boxes.boxes.size(), 1);
+  EXPECT_EQ(boxes.boxes[0].kind, Kind::Warning);
+  EXPECT_TRUE(boxes.boxes[0].text.contains(u"확인필요 파일이 있어 삭제하지 않습니다"_qs));
+  EXPECT_TRUE(boxes.boxes[0].text.contains(u"20031210 기관코드 1000001 업무구분 91"_qs))
+      << boxes.boxes[0].text.toStdString();
+  EXPECT_EQ(left(Table::kelmarin).size(), 2);
+  EXPECT_EQ(left(Table::kinhistory).size(), 2);
+
+  // Outside the file's day, and the other direction's rows, go as before.
+  deleteRange(0, QDate(2003, 12, 11), QDate(2003, 12, 31), {true});
+  EXPECT_EQ(boxes.boxes.last().text, kCompleted);
+  EXPECT_EQ(left(Table::kelmarin), QStringList{u"20031210"_qs});
+  deleteRange(1, QDate(2003, 12, 1), QDate(2003, 12, 31), {true});
+  EXPECT_EQ(boxes.boxes.last().text, kCompleted);
+  EXPECT_TRUE(left(Table::kelmarout).isEmpty());
+}
+
+TEST_F(DataDeleteWindow, DeletesNothingWhileAnotherExchangeHoldsTheStation) {
+  addRows(Table::kelmarin, {u"20031210"_qs});
+  addRows(Table::kinhistory, {u"20031210"_qs});
+  auto frm = open();
+  station::StationLock held(st.root());
+  ASSERT_TRUE(held.acquire());
+  deleteRange(0, QDate(2003, 12, 10), QDate(2003, 12, 10), {true});
+  ASSERT_EQ(boxes.boxes.size(), 2);
+  EXPECT_EQ(boxes.boxes[1].kind, Kind::Warning);
+  EXPECT_TRUE(boxes.boxes[1].text.contains(u"이미 진행 중입니다"_qs))
+      << boxes.boxes[1].text.toStdString();
+  EXPECT_EQ(left(Table::kelmarin).size(), 1);
+  held.release();
+  deleteRange(0, QDate(2003, 12, 10), QDate(2003, 12, 10), {true});
+  EXPECT_EQ(boxes.boxes.last().text, kCompleted);
+  EXPECT_TRUE(left(Table::kelmarin).isEmpty());
 }
 
 TEST_F(DataDeleteWindow, DatabaseErrorGoesToTheErrorDisplayAndTheWindowStaysOpen) {
