@@ -1,13 +1,13 @@
 #include "DataDeleteSrc.h"
 
 #include "database.h"
+#include "widgets/date_field.h"
 #include "date_format_check.h"
 #include "message_boxes.h"
 #include "old_data_deletion.h"
 #include "shell_look.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -24,10 +24,9 @@ QLabel* captionPanel(const QString& objectName, const QString& caption, QWidget*
   return panel;
 }
 
-QDateEdit* datePicker(const QString& objectName, QWidget* parent) {
-  auto* picker = new QDateEdit(parent);
+station::DateField* datePicker(const QString& objectName, QWidget* parent) {
+  auto* picker = new station::DateField(parent);
   picker->setObjectName(objectName);
-  picker->setCalendarPopup(true);
   picker->setDisplayFormat(shell::ShellShortDateFormat());
   return picker;
 }
@@ -40,7 +39,7 @@ QPushButton* button(const QString& objectName, const QString& caption, QWidget* 
   return b;
 }
 
-QString tradeDate(const QDateEdit* picker) {
+QString tradeDate(const station::DateField* picker) {
   return picker->date().toString(QStringLiteral("yyyyMMdd"));
 }
 
@@ -105,6 +104,14 @@ void TDataDeletefrm::FormShow() {
   ComboBox1->setCurrentIndex(0);
   DateTimePicker1->setDate(QDate::currentDate());
   DateTimePicker2->setDate(QDate::currentDate());
+  // The calendars mark the holidays when the database can be read; the deletion itself reports
+  // a database that cannot.
+  QString error;
+  if (const auto db = station::OpenStationDatabase(root_, connectionName_, &error)) {
+    const QMap<QDate, QString> holidays = station::RegisteredHolidays(*db);
+    DateTimePicker1->MarkHolidays(holidays);
+    DateTimePicker2->MarkHolidays(holidays);
+  }
 }
 
 void TDataDeletefrm::DeleteOldData() {

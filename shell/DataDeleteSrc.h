@@ -6,13 +6,13 @@
 #include <QString>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 
 namespace station {
+class DateField;
 class MessageBoxes;
-}
+}  // namespace station
 
 // Deletes the detail and group rows of one transfer kind whose trade date lies in a chosen range.
 class TDataDeletefrm final : public QDialog {
@@ -38,9 +38,9 @@ class TDataDeletefrm final : public QDialog {
   QLabel* Panel2;
   QComboBox* ComboBox1;
   QLabel* Panel3;
-  QDateEdit* DateTimePicker1;
+  station::DateField* DateTimePicker1;
   QLabel* Panel4;
-  QDateEdit* DateTimePicker2;
+  station::DateField* DateTimePicker2;
   QPushButton* Button1;
   QPushButton* Button2;
 };

@@ -1,12 +1,13 @@
 #include "HolySrc.h"
 
 #include "database.h"
+#include "widgets/date_field.h"
 #include "date_format_check.h"
+#include "widgets/grid_keys.h"
 #include "holiday_table.h"
 #include "message_boxes.h"
 #include "shell_look.h"
 
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -54,7 +55,7 @@ THolyFrm::THolyFrm(const station::StationRoot& root, station::MessageBoxes& boxe
       boxes_(boxes),
       connectionName_(QStringLiteral("HolyFrm")),
       Panel1(captionPanel(QStringLiteral("Panel1"), QStringLiteral("날짜 선택"), this)),
-      DateTimePicker1(new QDateEdit(this)),
+      DateTimePicker1(new station::DateField(this)),
       Button1(button(QStringLiteral("Button1"), QStringLiteral("적용"), this)),
       Button3(button(QStringLiteral("Button3"), QStringLiteral("삭제"), this)),
       Button2(button(QStringLiteral("Button2"), QStringLiteral("종료"), this)),
@@ -66,7 +67,6 @@ THolyFrm::THolyFrm(const station::StationRoot& root, station::MessageBoxes& boxe
   setFont(shell::ShellFont());
 
   DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-  DateTimePicker1->setCalendarPopup(true);
   DateTimePicker1->setDisplayFormat(shell::ShellShortDateFormat());
   Edit1->setObjectName(QStringLiteral("Edit1"));
 
@@ -78,6 +78,7 @@ THolyFrm::THolyFrm(const station::StationRoot& root, station::MessageBoxes& boxe
   DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  station::LeaveGridByTab(DBGrid1);
 
   auto* dateRow = new QHBoxLayout;
   dateRow->addWidget(Panel1);
@@ -132,6 +133,11 @@ bool THolyFrm::RefreshHolidays() {
         station::DatabaseErrorText(QStringLiteral("휴일 목록을 읽을 수 없습니다."), error));
     return false;
   }
+
+  QMap<QDate, QString> marked;
+  for (const shell::Holiday& h : *holidays)
+    marked.insert(shell::HolyDateToDate(h.HolyDate), h.Content.trimmed());
+  DateTimePicker1->MarkHolidays(marked);
 
   DBGrid1->setUpdatesEnabled(false);
   DBGrid1->clearContents();

@@ -5,15 +5,15 @@
 #include <QDialog>
 #include <QString>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
 namespace station {
+class DateField;
 class MessageBoxes;
-}
+}  // namespace station
 
 // The holiday calendar: registers a picked date with a short description in holyday, or removes
 // the listed holiday of the grid's current row.
@@ -47,7 +47,7 @@ class THolyFrm final : public QDialog {
   bool shown_ = false;
 
   QLabel* Panel1;
-  QDateEdit* DateTimePicker1;
+  station::DateField* DateTimePicker1;
   QPushButton* Button1;
   QPushButton* Button3;
   QPushButton* Button2;

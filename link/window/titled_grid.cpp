@@ -1,5 +1,7 @@
 #include "window/titled_grid.h"
 
+#include "widgets/grid_keys.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
@@ -51,6 +53,8 @@ TitledGrid::TitledGrid(QWidget* owner, const char* name, std::span<const int> wi
   titles->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  // A stop in the tab order so the last row can be reached from the keyboard, never a trap.
+  station::LeaveGridByTab(this);
   for (int column = 0; column < columnCount(); ++column) {
     setHorizontalHeaderItem(column, new QTableWidgetItem);
     setColumnWidth(column, widths[static_cast<std::size_t>(column)]);

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScreen>
+#include <QStyleOptionFrame>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -48,6 +49,14 @@ class PasswordFieldValidator final : public QValidator {
   }
 };
 
+// The width ten mask characters take in the field, with its frame and margins.
+int MaskedWidth(const QLineEdit* edit) {
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  const QChar mask(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, edit));
+  return edit->fontMetrics().horizontalAdvance(QString(10, mask)) + 16;
+}
+
 QLineEdit* PasswordLine(QWidget* owner, const char* name) {
   auto* edit = new QLineEdit(owner);
   edit->setObjectName(QString::fromLatin1(name));
@@ -57,13 +66,9 @@ QLineEdit* PasswordLine(QWidget* owner, const char* name) {
   return edit;
 }
 
-QDateEdit* DatePicker(QWidget* owner, const char* name) {
-  auto* picker = new QDateEdit(owner);
+station::DateField* DatePicker(QWidget* owner, const char* name) {
+  auto* picker = new station::DateField(owner);
   picker->setObjectName(QString::fromLatin1(name));
-  picker->setCalendarPopup(true);
-  // The branch's short date form; a desktop locale's form ("16 Dec 2026", "26. 12. 16.") would
-  // differ from every other date the station shows.
-  picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
   return picker;
 }
 
@@ -188,12 +193,18 @@ void TMainFrm::BuildControls() {
                            static_cast<QWidget*>(Panel14), static_cast<QWidget*>(ComboBox1)})
     list_inquiry->addWidget(control);
   list_inquiry->addStretch(1);
-  auto* passwords = new QHBoxLayout;
-  for (QWidget* control :
-       {static_cast<QWidget*>(Panel6), static_cast<QWidget*>(Panel7), static_cast<QWidget*>(Edit1),
-        static_cast<QWidget*>(Panel8), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Panel9),
-        static_cast<QWidget*>(Edit3)})
-    passwords->addWidget(control, 1);
+  // Each password field holds its 10 masked characters whole: the captions stand above the
+  // fields, the request's caption beside both lines.
+  auto* passwords = new QGridLayout;
+  passwords->addWidget(Panel6, 0, 0, 2, 1);
+  QLabel* const captions[] = {Panel7, Panel8, Panel9};
+  QLineEdit* const fields[] = {Edit1, Edit2, Edit3};
+  for (int i = 0; i < 3; ++i) {
+    passwords->addWidget(captions[i], 0, i + 1);
+    passwords->addWidget(fields[i], 1, i + 1);
+    passwords->setColumnStretch(i + 1, 1);
+    fields[i]->setMinimumWidth(MaskedWidth(fields[i]));
+  }
 
   auto* status = new QHBoxLayout;
   status->addWidget(Panel11);
@@ -202,6 +213,8 @@ void TMainFrm::BuildControls() {
   status->addWidget(ProgressBar1);
 
   auto* layout = new QVBoxLayout(this);
+  // Narrow margins leave the receive grid room for all ten columns at the window's size.
+  layout->setContentsMargins(4, 4, 4, 4);
   layout->addLayout(buttons);
   layout->addLayout(list_inquiry);
   layout->addLayout(passwords);
@@ -210,6 +223,14 @@ void TMainFrm::BuildControls() {
   layout->addWidget(StringGrid2, 3);
   layout->addWidget(Memo1, 1);
   layout->addLayout(status);
+
+  // Tab follows the rows as drawn: the buttons, the list inquiry's line, the passwords' line, the
+  // grid shown and the message log.
+  QWidget* const reading_order[] = {
+      FlatButton8, DateTimePicker1, DateTimePicker2, ComboBox1,   Edit1,
+      Edit2,       Edit3,           StringGrid1,     StringGrid2, Memo1};
+  for (std::size_t i = 1; i < std::size(reading_order); ++i)
+    setTabOrder(reading_order[i - 1], reading_order[i]);
 }
 
 void TMainFrm::showEvent(QShowEvent* event) {
@@ -223,6 +244,9 @@ void TMainFrm::showEvent(QShowEvent* event) {
 void TMainFrm::FormShow() {
   try {
     session_->FormShow();
+    const QMap<QDate, QString> holidays = station::RegisteredHolidays(session_->database());
+    DateTimePicker1->MarkHolidays(holidays);
+    DateTimePicker2->MarkHolidays(holidays);
   } catch (const std::exception& error) {
     boxes_.error(QString::fromLocal8Bit(error.what()));
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });

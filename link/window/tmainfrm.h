@@ -2,10 +2,10 @@
 
 #include "session/link_session.h"
 #include "session/link_ui.h"
+#include "widgets/date_field.h"
 #include "window/titled_grid.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,9 +74,9 @@ class TMainFrm final : public QWidget, public LinkUi {
   QLabel* Panel9;
   QLineEdit* Edit3;
   QLabel* Panel13;
-  QDateEdit* DateTimePicker1;
+  station::DateField* DateTimePicker1;
   QLabel* Label1;
-  QDateEdit* DateTimePicker2;
+  station::DateField* DateTimePicker2;
   QLabel* Panel14;
   QComboBox* ComboBox1;
   QLabel* Panel3;

@@ -1,6 +1,7 @@
 #include "transfer/report_table.h"
 
 #include "cp949.h"
+#include "transfer/result_codes.h"
 
 #include <xlsxwriter.h>
 
@@ -47,23 +48,55 @@ ReportTable TransferListTable(const QList<TransferSummary>& transfers) {
   return t;
 }
 
+QStringList AccountHeadings() {
+  return {QStringLiteral("순번"),     QStringLiteral("계좌번호"), QStringLiteral("금액"),
+          QStringLiteral("결과구분"), QStringLiteral("결과코드"), QStringLiteral("처리결과"),
+          QStringLiteral("결과내용")};
+}
+
+QList<int> AccountNumberColumns() { return {kAccountLineColumn, kAccountAmountColumn}; }
+
+QString AccountCell(const AccountResultRow& a, int n, int column) {
+  switch (column) {
+    case kAccountLineColumn:
+      return GroupedNumber(n);
+    case 1:
+      return a.account.trimmed();
+    case kAccountAmountColumn:
+      return GroupedNumber(a.amount.trimmed().toLongLong());
+    case 3:
+      return a.result_kind.trimmed();
+    case 4:
+      return a.result_code.trimmed();
+    case 5:
+      return !a.has_result ? QStringLiteral("결과없음")
+             : a.refused   ? QStringLiteral("불능")
+                           : QStringLiteral("정상");
+    case 6:
+      return ResultMeaning(a.has_result, a.result_code);
+  }
+  return {};
+}
+
+QString AccountsTitle(const TransferSummary& transfer) {
+  return QStringLiteral("이체내역 %1 %2 %3")
+      .arg(ShownDate(transfer.trade_date), transfer.institution_code, transfer.trade_code);
+}
+
 ReportTable TransferAccountsTable(const TransferSummary& transfer,
                                   const QList<AccountResultRow>& accounts) {
   ReportTable t;
-  t.title =
-      QStringLiteral("이체내역 %1 %2 %3")
-          .arg(ShownDate(transfer.trade_date), transfer.institution_code, transfer.trade_code);
-  t.headings = {QStringLiteral("순번"),     QStringLiteral("계좌번호"), QStringLiteral("금액"),
-                QStringLiteral("결과구분"), QStringLiteral("결과코드"), QStringLiteral("처리결과")};
-  t.number_columns = {0, 2};
+  t.title = AccountsTitle(transfer);
+  t.headings = AccountHeadings();
+  t.number_columns = AccountNumberColumns();
+  t.rows.reserve(accounts.size());
   int n = 0;
   for (const AccountResultRow& a : accounts) {
-    const QString outcome = !a.has_result ? QStringLiteral("결과없음")
-                            : a.refused   ? QStringLiteral("불능")
-                                          : QStringLiteral("정상");
-    t.rows.append({QString::number(++n), a.account.trimmed(),
-                   GroupedNumber(a.amount.trimmed().toLongLong()), a.result_kind.trimmed(),
-                   a.result_code.trimmed(), outcome});
+    ++n;
+    QStringList row;
+    row.reserve(kAccountColumnCount);
+    for (int c = 0; c < kAccountColumnCount; ++c) row << AccountCell(a, n, c);
+    t.rows.append(std::move(row));
   }
   return t;
 }

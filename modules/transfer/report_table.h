@@ -21,6 +21,16 @@ ReportTable TransferListTable(const QList<TransferSummary>& transfers);
 ReportTable TransferAccountsTable(const TransferSummary& transfer,
                                   const QList<AccountResultRow>& accounts);
 
+// One file's accounts, cell by cell, for a grid that draws only what it shows. The line
+// number column counts from 1 in the file's order.
+inline constexpr int kAccountLineColumn = 0;
+inline constexpr int kAccountAmountColumn = 2;
+inline constexpr int kAccountColumnCount = 7;
+QStringList AccountHeadings();
+QList<int> AccountNumberColumns();
+QString AccountCell(const AccountResultRow& account, int n, int column);
+QString AccountsTitle(const TransferSummary& transfer);
+
 // "1,234,567"
 QString GroupedNumber(qint64 value);
 

@@ -6,12 +6,17 @@
 #include "tables.h"
 #include "transfer/account_sources.h"
 #include "transfer/report_table.h"
+#include "widgets/date_field.h"
+#include "widgets/grid_keys.h"
+#include "windows/account_cell_delegate.h"
+#include "windows/account_lines_filter.h"
+#include "windows/account_lines_model.h"
+#include "windows/background_work.h"
 #include "windows/module_look.h"
 
-#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
-#include <QDateEdit>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -19,13 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QShortcut>
+#include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace modules {
 namespace {
-
-enum Column { kLineColumn, kAccountColumn, kAmountColumn, kFaultColumn };
 
 QString Title(station::Direction direction) {
   return direction == station::Direction::Deposit ? QStringLiteral("대량입금")
@@ -60,11 +65,10 @@ TransferPrepareWindow::TransferPrepareWindow(station::StationRoot root, QSqlData
   Edit1->setCompleter(completer);
   ComboBox1 =
       NamedControl<QComboBox>(this, QStringLiteral("ComboBox1"), QStringLiteral("업무구분"));
-  DateTimePicker1 =
-      NamedControl<QDateEdit>(this, QStringLiteral("DateTimePicker1"), QStringLiteral("이체일자"));
-  DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  DateTimePicker1->setCalendarPopup(true);
+  DateTimePicker1 = NamedControl<station::DateField>(this, QStringLiteral("DateTimePicker1"),
+                                                     QStringLiteral("이체일자"));
   DateTimePicker1->setDate(QDate::currentDate());
+  DateTimePicker1->MarkHolidays(station::RegisteredHolidays(db_));
   FillTradeCodes();
 
   auto* institution = new QHBoxLayout;
@@ -76,20 +80,39 @@ TransferPrepareWindow::TransferPrepareWindow(station::StationRoot root, QSqlData
   form_->addRow(QStringLiteral("업무구분"), ComboBox1);
   form_->addRow(QStringLiteral("이체일자"), DateTimePicker1);
 
+  lines_ = new AccountLinesModel(layout_, this);
+  shown_lines_ = new AccountLinesFilter(this);
+  shown_lines_->setSourceModel(lines_);
   StringGrid1 =
-      NamedControl<QTableWidget>(this, QStringLiteral("StringGrid1"), QStringLiteral("계좌 목록"));
-  StringGrid1->setColumnCount(4);
-  StringGrid1->setHorizontalHeaderLabels({QStringLiteral("행"), QStringLiteral("계좌번호"),
-                                          QStringLiteral("금액"), QStringLiteral("오류")});
+      NamedControl<QTableView>(this, QStringLiteral("StringGrid1"), QStringLiteral("계좌 목록"));
+  StringGrid1->setModel(shown_lines_);
+  StringGrid1->setItemDelegate(
+      new AccountCellDelegate(AccountLinesModel::kAmountColumn, StringGrid1));
   StringGrid1->verticalHeader()->setVisible(false);
+  StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() + 6);
   StringGrid1->horizontalHeader()->setStretchLastSection(true);
-  StringGrid1->setColumnWidth(kLineColumn, 50);
-  StringGrid1->setColumnWidth(kAccountColumn, 150);
-  StringGrid1->setColumnWidth(kAmountColumn, 120);
-  connect(StringGrid1, &QTableWidget::cellChanged, this, [this] {
-    if (!filling_) CheckLines();
+  StringGrid1->setSortingEnabled(true);
+  StringGrid1->sortByColumn(-1, Qt::AscendingOrder);
+  StringGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed);
+  StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Up to 999,999 lines, 12-digit accounts and amounts to the trailer's 12 digits fit.
+  const QFontMetrics metrics = StringGrid1->fontMetrics();
+  StringGrid1->setColumnWidth(AccountLinesModel::kLineColumn,
+                              metrics.horizontalAdvance(QStringLiteral("9999999")) + 16);
+  StringGrid1->setColumnWidth(AccountLinesModel::kAccountColumn,
+                              metrics.horizontalAdvance(QStringLiteral("12345678901234567")) + 16);
+  StringGrid1->setColumnWidth(AccountLinesModel::kAmountColumn,
+                              metrics.horizontalAdvance(QStringLiteral("999,999,999,999")) + 16);
+  station::LeaveGridByTab(StringGrid1);
+  connect(lines_, &AccountLinesModel::lineEdited, this, [this] {
+    unsaved_ = true;
+    CheckLines();
   });
 
+  CheckBox1 = NamedControl<QCheckBox>(this, QStringLiteral("CheckBox1"), QStringLiteral("오류만"));
+  CheckBox1->setText(QStringLiteral("오류만"));
+  connect(CheckBox1, &QCheckBox::toggled, shown_lines_, &AccountLinesFilter::SetFaultsOnly);
   Panel1 = NamedControl<QLabel>(this, QStringLiteral("Panel1"), QStringLiteral("합계"));
   BitBtn1 = NamedButton(this, QStringLiteral("BitBtn1"), QStringLiteral("파일 불러오기"));
   BitBtn2 = NamedButton(this, QStringLiteral("BitBtn2"), QStringLiteral("행 추가"));
@@ -97,6 +120,11 @@ TransferPrepareWindow::TransferPrepareWindow(station::StationRoot root, QSqlData
   BitBtn4 = NamedButton(this, QStringLiteral("BitBtn4"), QStringLiteral("검사"));
   BitBtn5 = NamedButton(this, QStringLiteral("BitBtn5"), QStringLiteral("저장"));
   BitBtn6 = NamedButton(this, QStringLiteral("BitBtn6"), QStringLiteral("닫기"));
+  BitBtn7 = NamedButton(this, QStringLiteral("BitBtn7"), QStringLiteral("다음 오류(F8)"));
+  auto* next_fault = new QShortcut(QKeySequence(Qt::Key_F8), this);
+  connect(next_fault, &QShortcut::activated, this, &TransferPrepareWindow::GoToNextFault);
+  work_ = new BackgroundWork(this);
+  connect(work_, &BackgroundWork::busyChanged, this, &TransferPrepareWindow::ShowBusy);
 
   ask_import_path = [this] {
     return QFileDialog::getOpenFileName(this, QStringLiteral("계좌 파일 불러오기"), QString(),
@@ -106,39 +134,44 @@ TransferPrepareWindow::TransferPrepareWindow(station::StationRoot root, QSqlData
     const QString path = ask_import_path();
     if (!path.isEmpty()) ImportAccountsFile(path);
   });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] {
-    // A typed line takes the next number after every line there, so each fault finds its row.
-    int next = 1;
-    for (const transfer::InputLine& l : GridLines()) next = std::max(next, l.line + 1);
-    const int row = StringGrid1->rowCount();
-    filling_ = true;
-    StringGrid1->insertRow(row);
-    auto* line = new QTableWidgetItem(QString::number(next));
-    line->setFlags(line->flags() & ~Qt::ItemIsEditable);
-    StringGrid1->setItem(row, kLineColumn, line);
-    filling_ = false;
-    StringGrid1->setCurrentCell(row, kAccountColumn);
-  });
+  connect(BitBtn2, &QPushButton::clicked, this, &TransferPrepareWindow::AddLine);
   connect(BitBtn3, &QPushButton::clicked, this, [this] {
-    if (StringGrid1->currentRow() < 0) return;
-    StringGrid1->removeRow(StringGrid1->currentRow());
+    const QModelIndex current = shown_lines_->mapToSource(StringGrid1->currentIndex());
+    if (!current.isValid()) return;
+    lines_->RemoveLine(current.row());
+    unsaved_ = true;
     CheckLines();
   });
   connect(BitBtn4, &QPushButton::clicked, this, &TransferPrepareWindow::CheckLines);
   connect(BitBtn5, &QPushButton::clicked, this, &TransferPrepareWindow::SaveTransferFile);
   connect(BitBtn6, &QPushButton::clicked, this, &QDialog::reject);
+  connect(BitBtn7, &QPushButton::clicked, this, &TransferPrepareWindow::GoToNextFault);
 
+  // Drawn as read: the fields, the accounts, what to do with them, the totals. Tab follows.
+  auto* grid_tools = new QHBoxLayout;
+  grid_tools->addWidget(CheckBox1);
+  grid_tools->addWidget(BitBtn7);
+  grid_tools->addStretch();
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6})
     buttons->addWidget(b);
   auto* top = new QVBoxLayout(this);
   top->addLayout(form_);
-  top->addLayout(buttons);
   top->addWidget(StringGrid1, 1);
+  top->addLayout(grid_tools);
+  top->addLayout(buttons);
   top->addWidget(Panel1);
+  top->addWidget(work_);
+  QWidget* const reading_order[] = {Edit1,     ComboBox1, DateTimePicker1, StringGrid1,
+                                    CheckBox1, BitBtn7,   BitBtn1,         BitBtn2,
+                                    BitBtn3,   BitBtn4,   BitBtn5,         BitBtn6};
+  for (std::size_t i = 1; i < std::size(reading_order); ++i)
+    setTabOrder(reading_order[i - 1], reading_order[i]);
   resize(640, 560);
   CheckLines();
 }
+
+TransferPrepareWindow::~TransferPrepareWindow() = default;
 
 void TransferPrepareWindow::FillTradeCodes() {
   const QHash<QString, QString> names = registers::TradeNames(db_);
@@ -175,6 +208,9 @@ void TransferPrepareWindow::UseGroups() {
   BitBtn1->setText(QStringLiteral("금액 불러오기"));
   BitBtn1->setAccessibleName(BitBtn1->text());
   connect(groups_, &GroupSource::GroupChosen, this, &TransferPrepareWindow::LoadChosenGroup);
+  // The group is chosen right after the institution, as it is drawn.
+  setTabOrder(Edit1, groups_);
+  setTabOrder(groups_, ComboBox1);
   ShowInstitution();
 }
 
@@ -185,79 +221,104 @@ void TransferPrepareWindow::LoadChosenGroup() {
     boxes_.warning(error);
     return;
   }
-  FillGrid(*lines);
+  CheckBox1->setChecked(false);
+  lines_->SetLines(*lines);
+  unsaved_ = true;
   CheckLines();
 }
 
-QList<transfer::InputLine> TransferPrepareWindow::GridLines() const {
-  QList<transfer::InputLine> lines;
-  lines.reserve(StringGrid1->rowCount());
-  auto text = [this](int row, int column) {
-    const QTableWidgetItem* item = StringGrid1->item(row, column);
-    return item ? item->text() : QString();
-  };
-  for (int row = 0; row < StringGrid1->rowCount(); ++row) {
-    bool ok = false;
-    const int line = text(row, kLineColumn).toInt(&ok);
-    lines.append({ok ? line : row + 1, text(row, kAccountColumn), text(row, kAmountColumn)});
-  }
-  return lines;
+bool TransferPrepareWindow::Busy() const { return work_->Busy(); }
+
+void TransferPrepareWindow::ShowBusy(bool busy) {
+  for (QWidget* w : std::initializer_list<QWidget*>{StringGrid1, CheckBox1, BitBtn1, BitBtn2,
+                                                    BitBtn3, BitBtn4, BitBtn5, BitBtn7})
+    w->setEnabled(!busy);
+  if (!busy) StringGrid1->setFocus(Qt::OtherFocusReason);
 }
 
-void TransferPrepareWindow::FillGrid(const QList<transfer::InputLine>& lines) {
-  filling_ = true;
-  StringGrid1->setUpdatesEnabled(false);
-  StringGrid1->clearContents();
-  StringGrid1->setRowCount(static_cast<int>(lines.size()));
-  for (int row = 0; row < lines.size(); ++row) {
-    auto* line = new QTableWidgetItem(QString::number(lines[row].line));
-    line->setFlags(line->flags() & ~Qt::ItemIsEditable);
-    StringGrid1->setItem(row, kLineColumn, line);
-    StringGrid1->setItem(row, kAccountColumn, new QTableWidgetItem(lines[row].account));
-    StringGrid1->setItem(row, kAmountColumn, new QTableWidgetItem(lines[row].amount));
-  }
-  StringGrid1->setUpdatesEnabled(true);
-  filling_ = false;
+void TransferPrepareWindow::AddLine() {
+  if (Busy()) return;
+  CheckBox1->setChecked(false);
+  const int row = lines_->AddLine();
+  unsaved_ = true;
+  const QModelIndex cell =
+      shown_lines_->mapFromSource(lines_->index(row, AccountLinesModel::kAccountColumn));
+  StringGrid1->setFocus(Qt::OtherFocusReason);
+  StringGrid1->setCurrentIndex(cell);
+  StringGrid1->scrollTo(cell);
+  StringGrid1->edit(cell);
 }
 
-void TransferPrepareWindow::ImportAccountsFile(const QString& path) {
-  QString error;
-  const auto lines =
-      groups_ ? groups_->AmountsFromFile(path, &error) : transfer::ReadAccountsFile(path, &error);
-  if (!lines) {
-    boxes_.warning(error);
+void TransferPrepareWindow::GoToNextFault() {
+  const int rows = shown_lines_->rowCount();
+  if (rows == 0) return;
+  const int from = StringGrid1->currentIndex().isValid() ? StringGrid1->currentIndex().row() : -1;
+  for (int step = 1; step <= rows; ++step) {
+    const int row = (from + step) % rows;
+    if (!lines_->HasFault(shown_lines_->mapToSource(shown_lines_->index(row, 0)).row())) continue;
+    const QModelIndex cell = shown_lines_->index(row, AccountLinesModel::kFaultColumn);
+    StringGrid1->setFocus(Qt::ShortcutFocusReason);
+    StringGrid1->setCurrentIndex(cell);
+    StringGrid1->scrollTo(cell, QAbstractItemView::PositionAtCenter);
     return;
   }
-  FillGrid(*lines);
-  CheckLines();
+}
+
+namespace {
+
+struct ReadAccounts {
+  std::optional<QList<transfer::InputLine>> lines;
+  QString error;
+  transfer::CheckedAccounts checked;
+};
+
+}  // namespace
+
+void TransferPrepareWindow::ImportAccountsFile(const QString& path) {
+  if (groups_) {
+    // A group's amounts are few and are matched against the group read from the database.
+    QString error;
+    const auto lines = groups_->AmountsFromFile(path, &error);
+    if (!lines) {
+      boxes_.warning(error);
+      return;
+    }
+    CheckBox1->setChecked(false);
+    lines_->SetLines(*lines);
+    unsaved_ = true;
+    CheckLines();
+    return;
+  }
+  const station::TransferLayout layout = layout_;
+  work_->Run<std::shared_ptr<ReadAccounts>>(
+      QStringLiteral("계좌 파일을 읽는 중..."),
+      [path, layout](const TaskControl&) {
+        auto read = std::make_shared<ReadAccounts>();
+        read->lines = transfer::ReadAccountsFile(path, &read->error);
+        if (read->lines) read->checked = transfer::CheckAccountLines(*read->lines, layout);
+        return read;
+      },
+      [this](std::shared_ptr<ReadAccounts> read) {
+        if (!read->lines) {
+          boxes_.warning(read->error);
+          return;
+        }
+        CheckBox1->setChecked(false);
+        lines_->SetLines(std::move(*read->lines));
+        checked_ = std::move(read->checked);
+        lines_->ShowChecked(checked_);
+        unsaved_ = true;
+        ShowTotals();
+      });
 }
 
 void TransferPrepareWindow::CheckLines() {
-  checked_ = transfer::CheckAccountLines(GridLines(), layout_);
-  ShowFaults();
+  checked_ = transfer::CheckAccountLines(lines_->Lines(), layout_);
+  lines_->ShowChecked(checked_);
+  ShowTotals();
 }
 
-void TransferPrepareWindow::ShowFaults() {
-  filling_ = true;
-  QHash<int, const transfer::CheckedLine*> by_line;
-  for (const transfer::CheckedLine& l : checked_.lines) by_line.insert(l.input.line, &l);
-  const QList<transfer::InputLine> lines = GridLines();
-  for (int row = 0; row < StringGrid1->rowCount(); ++row) {
-    const transfer::CheckedLine* l = by_line.value(lines[row].line);
-    const bool bad = l && l->fault != transfer::LineFault::None;
-    QString text;
-    if (bad) {
-      text = transfer::FaultField(l->fault) + QStringLiteral(": ") +
-             transfer::FaultText(l->fault, layout_);
-      if (l->fault == transfer::LineFault::DuplicateAccount)
-        text += QStringLiteral(" (%1행과 같음)").arg(l->duplicate_of);
-    }
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    if (bad) item->setForeground(QColor(200, 0, 0));
-    StringGrid1->setItem(row, kFaultColumn, item);
-  }
-  filling_ = false;
+void TransferPrepareWindow::ShowTotals() {
   QString totals = QStringLiteral("건수 %1   합계금액 %2원   오류 %3건")
                        .arg(checked_.lines.size() - checked_.fault_count)
                        .arg(transfer::GroupedNumber(checked_.total_amount))
@@ -266,12 +327,21 @@ void TransferPrepareWindow::ShowFaults() {
   Panel1->setText(totals);
 }
 
+void TransferPrepareWindow::reject() {
+  if (Busy()) work_->Cancel();
+  if (unsaved_ && lines_->rowCount() > 0 &&
+      !boxes_.question(QStringLiteral("저장하지 않은 계좌가 있습니다.\n창을 닫으시겠습니까?")))
+    return;
+  QDialog::reject();
+}
+
 transfer::TransferRequest TransferPrepareWindow::Request() const {
   return {direction_, Edit1->text().trimmed(), ComboBox1->currentData().toString(),
           DateTimePicker1->date().toString(QStringLiteral("yyyyMMdd"))};
 }
 
 bool TransferPrepareWindow::SaveTransferFile() {
+  if (Busy()) return false;
   CheckLines();
   const transfer::TransferRequest request = Request();
   if (const auto fault = transfer::CheckRequest(request, layout_)) {
@@ -314,6 +384,7 @@ bool TransferPrepareWindow::SaveTransferFile() {
       boxes_.error(result.error);
     return false;
   }
+  unsaved_ = false;
   boxes_.information(QStringLiteral("이체파일이 작성되었습니다.\n%1\n%2건  %3원")
                          .arg(result.path)
                          .arg(result.count)

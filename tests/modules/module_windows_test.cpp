@@ -12,19 +12,35 @@
 #include "windows/prepare_window.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 using Kind = RecordingMessageBoxes::Kind;
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
 
 namespace {
+
+// Long work of the windows runs off their thread: the test waits for it as the clerk would.
+template <typename Window>
+void WaitIdle(const Window& w) {
+  QElapsedTimer clock;
+  clock.start();
+  while (w.Busy() && clock.elapsed() < 10000) QTest::qWait(10);
+  ASSERT_FALSE(w.Busy());
+}
+
+QString Cell(QAbstractItemView* grid, int row, int column, int role = Qt::DisplayRole) {
+  return grid->model()->index(row, column).data(role).toString();
+}
 
 template <typename T>
 T* Control(QWidget& window, const char* name) {
@@ -62,17 +78,19 @@ TEST_F(ModuleWindows, BulkDepositFromCsvWithABadLineAHolidayAndAnExistingFile) {
   st.writeCp949(u"a.csv"_qs, u"계좌번호,금액\n110200300001,1000\n110200300002,0\n"_qs);
   w.ask_import_path = [&] { return st.path(u"a.csv"_qs); };
   Control<QPushButton>(w, "BitBtn1")->click();
+  WaitIdle(w);
 
-  auto* grid = Control<QTableWidget>(w, "StringGrid1");
-  ASSERT_EQ(grid->rowCount(), 2);
-  EXPECT_EQ(grid->item(1, 0)->text(), u"3"_qs);
-  EXPECT_EQ(grid->item(1, 3)->text(), u"금액: 금액은 0보다 커야 합니다."_qs);
+  auto* grid = Control<QAbstractItemView>(w, "StringGrid1");
+  ASSERT_EQ(grid->model()->rowCount(), 2);
+  EXPECT_EQ(Cell(grid, 1, 0), u"3"_qs);
+  EXPECT_EQ(Cell(grid, 1, 3), u"금액: 금액은 0보다 커야 합니다."_qs);
   Control<QPushButton>(w, "BitBtn5")->click();
   EXPECT_EQ(boxes.texts(), QStringList{u"오류가 있는 행이 1건 있습니다. 고친 후 저장하십시오."_qs});
   EXPECT_FALSE(QFile::exists(st.path(u"send/202612/25/1000001.dat"_qs)));
 
-  grid->item(1, 2)->setText(u"2500"_qs);  // the clerk corrects the amount in the grid
-  EXPECT_EQ(grid->item(1, 3)->text(), QString());
+  // The clerk corrects the amount in the grid.
+  grid->model()->setData(grid->model()->index(1, 2), u"2500"_qs);
+  EXPECT_EQ(Cell(grid, 1, 3), QString());
   EXPECT_EQ(Control<QLabel>(w, "Panel1")->text(), u"건수 2   합계금액 3,500원   오류 0건"_qs);
   boxes.boxes.clear();
   boxes.answers = {false};
@@ -92,7 +110,7 @@ TEST_F(ModuleWindows, BulkDepositFromCsvWithABadLineAHolidayAndAnExistingFile) {
   // Saving again meets the waiting file: the question names its state, No keeps it.
   boxes.boxes.clear();
   boxes.answers = {true, false};
-  grid->item(0, 2)->setText(u"9000"_qs);
+  grid->model()->setData(grid->model()->index(0, 2), u"9000"_qs);
   Control<QPushButton>(w, "BitBtn5")->click();
   ASSERT_EQ(boxes.boxes.size(), 2);
   EXPECT_TRUE(boxes.boxes[1].text.contains(u"상태: 송신대기"_qs))
@@ -152,6 +170,7 @@ TEST_F(ModuleWindows, HistoryViewerMarksRefusedAccountsAndExports) {
   Control<QDateEdit>(prepare, "DateTimePicker1")->setDate(QDate(2026, 12, 16));
   st.writeCp949(u"b.csv"_qs, u"110200300001,1000\n110200300007,700\n110200300003,300\n"_qs);
   prepare.ImportAccountsFile(st.path(u"b.csv"_qs));
+  WaitIdle(prepare);
   ASSERT_TRUE(prepare.SaveTransferFile());
   // The bank's results as the import books them.
   station::UpdateWhere(db, station::Table::kouthistory, {{u"Status"_qs, u"2"_qs}}, {});
@@ -171,31 +190,43 @@ TEST_F(ModuleWindows, HistoryViewerMarksRefusedAccountsAndExports) {
   EXPECT_EQ(list->item(0, 10)->text(), u"1"_qs);
   EXPECT_EQ(list->item(0, 11)->text(), u"700"_qs);
   w.OpenTransfer(0);
-  auto* accounts = Control<QTableWidget>(w, "StringGrid2");
-  ASSERT_EQ(accounts->rowCount(), 3);
-  EXPECT_EQ(accounts->item(1, 5)->text(), u"불능"_qs);
-  EXPECT_EQ(accounts->item(1, 4)->text(), u"07"_qs);
-  EXPECT_EQ(accounts->item(1, 1)->foreground().color(), QColor(200, 0, 0));
-  EXPECT_NE(accounts->item(0, 1)->foreground().color(), QColor(200, 0, 0));
+  WaitIdle(w);
+  auto* accounts = Control<QAbstractItemView>(w, "StringGrid2");
+  ASSERT_EQ(accounts->model()->rowCount(), 3);
+  EXPECT_EQ(Cell(accounts, 1, 5), u"불능"_qs);
+  EXPECT_EQ(Cell(accounts, 1, 4), u"07"_qs);
+  EXPECT_EQ(Cell(accounts, 1, 6), u"은행 불능 (코드 07)"_qs);
+  EXPECT_EQ(Cell(accounts, 0, 6), u"정상 처리"_qs);
+  EXPECT_EQ(accounts->model()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(),
+            QColor(200, 0, 0));
+  EXPECT_FALSE(accounts->model()->index(0, 1).data(Qt::ForegroundRole).isValid());
 
   QString target;
   w.ask_save_path = [&](const QString&) { return target; };
   target = st.path(u"list"_qs);
-  w.Export(w.ListTable(), false);
+  w.ExportList(false);
+  WaitIdle(w);
   const QString csv = station::cp949::Decode(st.readBytes(u"list.csv"_qs));
   EXPECT_TRUE(csv.startsWith(u"구분,이체일자,업무구분,업무명,기관코드,상태,의뢰건수"_qs));
   EXPECT_TRUE(
       csv.contains(u"출금,2026-12-16,92,,2000001,결과수신,3,\"2,000\",2,\"1,300\",1,700\r\n"_qs))
       << csv.toStdString();
   target = st.path(u"accounts.xlsx"_qs);
-  w.Export(w.AccountsTable(), true);
+  w.ExportAccounts(true);
+  WaitIdle(w);
   EXPECT_TRUE(st.readBytes(u"accounts.xlsx"_qs).startsWith("PK"));
+  target = st.path(u"accounts.csv"_qs);
+  w.ExportAccounts(false);
+  WaitIdle(w);
+  EXPECT_TRUE(station::cp949::Decode(st.readBytes(u"accounts.csv"_qs))
+                  .contains(u"2,110200300007,700,,07,불능,은행 불능 (코드 07)\r\n"_qs));
   target = st.path(u"accounts.pdf"_qs);
   w.PrintToPdf();
+  WaitIdle(w);
   EXPECT_TRUE(st.readBytes(u"accounts.pdf"_qs).startsWith("%PDF"));
   target.clear();  // cancelled: nothing written, nothing said
   const qsizetype said = boxes.boxes.size();
-  w.Export(w.ListTable(), true);
+  w.ExportList(true);
   EXPECT_EQ(boxes.boxes.size(), said);
 }
 
