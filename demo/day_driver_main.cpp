@@ -173,7 +173,8 @@ void addShellWindowStep(UiScript& script, Pictures& pictures, const QString& ite
   script.add({what + QStringLiteral(" 닫기"),
               [&pictures, window] {
                 pictures.take(window, window);
-                if (auto* dialog = qobject_cast<QDialog*>(findWindow(window))) dialog->reject();
+                if (auto* dialog = qobject_cast<QDialog*>(findWindow(window)))
+                  dialog->done(QDialog::Rejected);
               },
               [window] { return findWindow(window) == nullptr; }});
 }
@@ -195,7 +196,8 @@ void addGroupRegisterStep(UiScript& script, Pictures& pictures) {
   script.add({QStringLiteral("그룹등록 닫기"),
               [&pictures, window] {
                 pictures.take(window, window);
-                if (auto* dialog = qobject_cast<QDialog*>(findWindow(window))) dialog->reject();
+                if (auto* dialog = qobject_cast<QDialog*>(findWindow(window)))
+                  dialog->done(QDialog::Rejected);
               },
               [window] { return findWindow(window) == nullptr; }});
 }
@@ -217,7 +219,8 @@ void addGroupPrepareStep(UiScript& script, Pictures& pictures) {
   script.add({QStringLiteral("대량입금 그룹 닫기"),
               [&pictures, window] {
                 pictures.take(QStringLiteral("DepGroupFrm"), window);
-                if (auto* dialog = qobject_cast<QDialog*>(findWindow(window))) dialog->reject();
+                if (auto* dialog = qobject_cast<QDialog*>(findWindow(window)))
+                  dialog->done(QDialog::Rejected);
               },
               [window] { return findWindow(window) == nullptr; }});
 }

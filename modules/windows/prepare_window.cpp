@@ -120,7 +120,7 @@ TransferPrepareWindow::TransferPrepareWindow(station::StationRoot root, QSqlData
   BitBtn4 = NamedButton(this, QStringLiteral("BitBtn4"), QStringLiteral("검사"));
   BitBtn5 = NamedButton(this, QStringLiteral("BitBtn5"), QStringLiteral("저장"));
   BitBtn6 = NamedButton(this, QStringLiteral("BitBtn6"), QStringLiteral("닫기"));
-  BitBtn7 = NamedButton(this, QStringLiteral("BitBtn7"), QStringLiteral("다음 오류(F8)"));
+  BitBtn9 = NamedButton(this, QStringLiteral("BitBtn9"), QStringLiteral("다음 오류(F8)"));
   auto* next_fault = new QShortcut(QKeySequence(Qt::Key_F8), this);
   connect(next_fault, &QShortcut::activated, this, &TransferPrepareWindow::GoToNextFault);
   work_ = new BackgroundWork(this);
@@ -145,12 +145,12 @@ TransferPrepareWindow::TransferPrepareWindow(station::StationRoot root, QSqlData
   connect(BitBtn4, &QPushButton::clicked, this, &TransferPrepareWindow::CheckLines);
   connect(BitBtn5, &QPushButton::clicked, this, &TransferPrepareWindow::SaveTransferFile);
   connect(BitBtn6, &QPushButton::clicked, this, &QDialog::reject);
-  connect(BitBtn7, &QPushButton::clicked, this, &TransferPrepareWindow::GoToNextFault);
+  connect(BitBtn9, &QPushButton::clicked, this, &TransferPrepareWindow::GoToNextFault);
 
   // Drawn as read: the fields, the accounts, what to do with them, the totals. Tab follows.
   auto* grid_tools = new QHBoxLayout;
   grid_tools->addWidget(CheckBox1);
-  grid_tools->addWidget(BitBtn7);
+  grid_tools->addWidget(BitBtn9);
   grid_tools->addStretch();
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6})
@@ -163,7 +163,7 @@ TransferPrepareWindow::TransferPrepareWindow(station::StationRoot root, QSqlData
   top->addWidget(Panel1);
   top->addWidget(work_);
   QWidget* const reading_order[] = {Edit1,     ComboBox1, DateTimePicker1, StringGrid1,
-                                    CheckBox1, BitBtn7,   BitBtn1,         BitBtn2,
+                                    CheckBox1, BitBtn9,   BitBtn1,         BitBtn2,
                                     BitBtn3,   BitBtn4,   BitBtn5,         BitBtn6};
   for (std::size_t i = 1; i < std::size(reading_order); ++i)
     setTabOrder(reading_order[i - 1], reading_order[i]);
@@ -231,7 +231,7 @@ bool TransferPrepareWindow::Busy() const { return work_->Busy(); }
 
 void TransferPrepareWindow::ShowBusy(bool busy) {
   for (QWidget* w : std::initializer_list<QWidget*>{StringGrid1, CheckBox1, BitBtn1, BitBtn2,
-                                                    BitBtn3, BitBtn4, BitBtn5, BitBtn7})
+                                                    BitBtn3, BitBtn4, BitBtn5, BitBtn9})
     w->setEnabled(!busy);
   if (!busy) StringGrid1->setFocus(Qt::OtherFocusReason);
 }

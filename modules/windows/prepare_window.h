@@ -94,7 +94,7 @@ class TransferPrepareWindow final : public QDialog {
   QPushButton* BitBtn4;  // 검사
   QPushButton* BitBtn5;  // 저장
   QPushButton* BitBtn6;  // 닫기
-  QPushButton* BitBtn7;  // 다음 오류
+  QPushButton* BitBtn9;  // 다음 오류
 };
 
 // The module entry's work: opens the station database, shows the window modally, closes it again.
