@@ -4,6 +4,7 @@
 #include "cp949.h"
 #include "database.h"
 #include "database_url.h"
+#include "link_settings.h"
 #include "login_password.h"
 #include "station_root.h"
 
@@ -57,6 +58,7 @@ std::optional<QString> badSetup(const StationSetup& s) {
   }
   if (s.loginPassword)
     if (auto why = badValue(QStringLiteral("--login-password"), *s.loginPassword)) return why;
+  if (auto why = station::HostAddressFault(s.host)) return QStringLiteral("--host: %1").arg(*why);
   if (s.firmKind != u"0" && s.firmKind != u"1")
     return QStringLiteral("--firm-kind 값은 0 또는 1입니다.");
   if (s.port < 1 || s.port > 65535) return QStringLiteral("--port 값은 1에서 65535 사이입니다.");

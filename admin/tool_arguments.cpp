@@ -1,6 +1,7 @@
 #include "tool_arguments.h"
 
 #include <QMap>
+#include <optional>
 
 namespace admin {
 namespace {
@@ -25,11 +26,12 @@ UsageError usage(const QString& why) {
 struct Parsed {
   QStringList positional;
   QMap<QString, QString> values;
-  bool overwrite = false;
+  QStringList flags;
 };
 
 std::variant<Parsed, UsageError> split(const QStringList& arguments,
-                                       const QStringList& valueOptions, bool flags) {
+                                       const QStringList& valueOptions,
+                                       const QStringList& flagOptions = {}) {
   Parsed parsed;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     QString argument = arguments[i];
@@ -37,8 +39,8 @@ std::variant<Parsed, UsageError> split(const QStringList& arguments,
       parsed.positional << argument;
       continue;
     }
-    if (flags && argument == u"--overwrite") {
-      parsed.overwrite = true;
+    if (flagOptions.contains(argument)) {
+      parsed.flags << argument;
       continue;
     }
     QString value;
@@ -62,10 +64,41 @@ std::variant<Parsed, UsageError> split(const QStringList& arguments,
   return parsed;
 }
 
+std::optional<int> count(const QString& text) {
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  return ok && value >= 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+ToolCommand ParseArchiveCommand(const QString& command, const QStringList& rest) {
+  const bool backup = command == u"backup";
+  auto parsed = backup
+                    ? split(rest, {QStringLiteral("--keep"), QStringLiteral("--wait")})
+                    : split(rest, {}, {QStringLiteral("--other-station"), QStringLiteral("--yes")});
+  if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
+  const Parsed& p = std::get<Parsed>(parsed);
+  if (p.positional.size() != 2) return usage(QStringLiteral("지점 폴더와 보관 파일을 주십시오."));
+  if (!backup)
+    return RestoreCommand{p.positional[0], p.positional[1],
+                          p.flags.contains(QStringLiteral("--other-station")),
+                          p.flags.contains(QStringLiteral("--yes"))};
+  BackupCommand b{p.positional[0], p.positional[1]};
+  for (const auto& [option, field] :
+       {std::pair{"--keep", &b.keep}, std::pair{"--wait", &b.wait_seconds}}) {
+    const QString name = QString::fromLatin1(option);
+    if (!p.values.contains(name)) continue;
+    const auto value = count(p.values.value(name));
+    if (!value) return usage(QStringLiteral("%1 값은 0 이상의 숫자입니다.").arg(name));
+    *field = *value;
+  }
+  return b;
+}
+
 }  // namespace
 
 ToolCommand ParseToolArguments(const QStringList& arguments, QTextStream& input) {
-  if (arguments.isEmpty()) return usage(QStringLiteral("명령(init 또는 check)이 없습니다."));
+  if (arguments.isEmpty())
+    return usage(QStringLiteral("명령(init, check, backup 또는 restore)이 없습니다."));
   if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")) ||
       arguments[0] == u"help")
     return HelpRequest{};
@@ -73,16 +106,17 @@ ToolCommand ParseToolArguments(const QStringList& arguments, QTextStream& input)
   const QStringList rest = arguments.mid(1);
 
   if (command == u"check") {
-    auto parsed = split(rest, {QStringLiteral("--group")}, false);
+    auto parsed = split(rest, {QStringLiteral("--group")});
     if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
     const Parsed& p = std::get<Parsed>(parsed);
     if (p.positional.size() != 1) return usage(QStringLiteral("지점 폴더 하나를 주십시오."));
     return CheckCommand{p.positional[0],
                         p.values.value(QStringLiteral("--group"), QStringLiteral("kelmarfb"))};
   }
+  if (command == u"backup" || command == u"restore") return ParseArchiveCommand(command, rest);
   if (command != u"init") return usage(QStringLiteral("알 수 없는 명령입니다: %1").arg(command));
 
-  auto parsed = split(rest, kInitValueOptions, true);
+  auto parsed = split(rest, kInitValueOptions, {QStringLiteral("--overwrite")});
   if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
   Parsed& p = std::get<Parsed>(parsed);
   if (p.positional.size() != 1) return usage(QStringLiteral("지점 폴더 하나를 주십시오."));
@@ -114,7 +148,7 @@ ToolCommand ParseToolArguments(const QStringList& arguments, QTextStream& input)
   s.databaseUrl = p.values.value(QStringLiteral("--database"));
   if (p.values.contains(QStringLiteral("--group")))
     s.group = p.values.value(QStringLiteral("--group"));
-  s.overwrite = p.overwrite;
+  s.overwrite = p.flags.contains(QStringLiteral("--overwrite"));
   return init;
 }
 
@@ -127,6 +161,8 @@ QString ToolHelpText() {
       "                 --firm-kind 0|1 --host 호스트 --port 포트 [--login-password 암호]\n"
       "                 [--database 주소] [--group 그룹] [--overwrite]\n"
       "  kelmar-station check 지점폴더 [--group 그룹]\n"
+      "  kelmar-station backup 지점폴더 보관파일|폴더/ [--keep 개수] [--wait 초]\n"
+      "  kelmar-station restore 지점폴더 보관파일 [--other-station] [--yes]\n"
       "\n"
       "init   새 지점 폴더를 만듭니다: send, recv, temp, log 폴더, CP949로 쓴 config.ini와\n"
       "       com_cfg.ini, 해시로 저장한 로그인 암호, 모든 테이블이 있는 데이터베이스.\n"
@@ -141,6 +177,16 @@ QString ToolHelpText() {
       "check  지점 폴더를 점검하고 항목마다 OK 또는 할 일을 한 줄로 알립니다: 설정 파일(CP949,\n"
       "       모든 키), 데이터베이스와 테이블, 암호 라이브러리 옆의 VAN 호스트 공개키, VAN 호스트\n"
       "       연결, 폴더와 파일 권한, 디스크 공간. 모두 OK일 때만 종료 상태가 0입니다.\n"
+      "backup 지점을 보관 파일(tar.gz) 하나로 백업합니다: 데이터베이스(프로그램이 일하는 중에도\n"
+      "       한 시점의 온전한 사본), 설정 파일, send, recv, log, temp. SHA256SUMS에 파일마다\n"
+      "       체크섬을 적고, 쓴 뒤 다시 읽어 확인합니다. 폴더를 주면 그 안에\n"
+      "       kelmarfb-VOREL코드-날짜-시각.tar.gz 를 만들고, --keep N 이면 최근 N개만 남깁니다.\n"
+      "       다른 작업(송신, 수신 등)이 진행 중이면 --wait 초만큼 기다립니다(기본 0).\n"
+      "       중앙 PostgreSQL의 데이터베이스는 본사가 백업하므로 설정과 파일만 넣습니다.\n"
+      "restore 보관 파일로 지점을 되돌립니다. 체크섬이 맞지 않거나 다른 지점(VOREL 코드)의\n"
+      "       백업이면 거절합니다(--other-station 이면 받습니다). 지점의 작업이 진행 중이거나\n"
+      "       데이터베이스를 연 프로그램이 있으면 거절합니다. 묻고 나서(--yes 이면 묻지 않음)\n"
+      "       지금의 상태를 restore-aside-날짜-시각 폴더로 옮겨 둔 뒤 복원합니다.\n"
       "\n"
       "종료 상태: 0 성공, 1 실패 또는 점검 오류, 2 잘못된 사용법\n"
       "\n"
@@ -151,6 +197,8 @@ QString ToolHelpText() {
       "                 --bank-code CODE --firm-kind 0|1 --host HOST --port PORT\n"
       "                 [--login-password PASSWORD] [--database URL] [--group NAME] [--overwrite]\n"
       "  kelmar-station check STATION_FOLDER [--group NAME]\n"
+      "  kelmar-station backup STATION_FOLDER ARCHIVE|FOLDER/ [--keep N] [--wait SECONDS]\n"
+      "  kelmar-station restore STATION_FOLDER ARCHIVE [--other-station] [--yes]\n"
       "\n"
       "init   lays out a new station: the send, recv, temp and log folders, config.ini and\n"
       "       com_cfg.ini in CP949, the login password stored hashed, and the database with\n"
@@ -167,6 +215,18 @@ QString ToolHelpText() {
       "       settings (CP949, every key), the database and its tables, the VAN host's public\n"
       "       key beside the cipher library, the VAN host's address, folder and file modes,\n"
       "       free disk space. The exit status is 0 only when every line is OK.\n"
+      "backup writes the station into one archive (tar.gz): the database (one consistent\n"
+      "       snapshot, also while the programs work), the settings files, send, recv, log and\n"
+      "       temp, with SHA256SUMS listing every file; the archive is read back and checked.\n"
+      "       Given a folder, the archive is kelmarfb-VANCODE-DATE-TIME.tar.gz in it and\n"
+      "       --keep N leaves only the newest N there. An exchange under way (send, receive, ...)\n"
+      "       is waited for up to --wait seconds (default 0). A chain's central PostgreSQL\n"
+      "       database is backed up by the head office: only settings and files go in.\n"
+      "restore puts the station back from an archive. It refuses an archive whose checksums\n"
+      "       fail or that comes from another station (VAN code) unless --other-station, and a\n"
+      "       station with an exchange under way or a program holding its database open. After a\n"
+      "       question (none with --yes) the station as it is moves into\n"
+      "       restore-aside-DATE-TIME first.\n"
       "\n"
       "Exit status: 0 success, 1 failure or a fault found, 2 wrong usage\n");
 }

@@ -12,6 +12,8 @@
 //                       --firm-kind 0|1 --host HOST --port PORT [--login-password PASSWORD]
 //                       [--database URL] [--group NAME] [--overwrite]
 //   kelmar-station check STATION_FOLDER [--group NAME]
+//   kelmar-station backup STATION_FOLDER ARCHIVE|FOLDER/ [--keep N] [--wait SECONDS]
+//   kelmar-station restore STATION_FOLDER ARCHIVE [--other-station] [--yes]
 // A password or URL given as "-" is read from standard input, one line each, in the order
 // --van-password, --login-password, --database, so it never stands in the process list.
 namespace admin {
@@ -24,11 +26,24 @@ struct CheckCommand {
   QString folder;
   QString group;
 };
+struct BackupCommand {
+  QString folder;
+  QString target;  // the archive, or a folder to make it in
+  int keep = 0;    // with a folder: keep this many of its archives, 0 keeps all
+  int wait_seconds = 0;
+};
+struct RestoreCommand {
+  QString folder;
+  QString archive;
+  bool other_station = false;
+  bool yes = false;  // asked nothing; without it the question is put on the terminal
+};
 struct UsageError {
   QString text;
 };
 
-using ToolCommand = std::variant<HelpRequest, InitCommand, CheckCommand, UsageError>;
+using ToolCommand =
+    std::variant<HelpRequest, InitCommand, CheckCommand, BackupCommand, RestoreCommand, UsageError>;
 
 // `arguments` without the program name; `input` serves the values given as "-".
 ToolCommand ParseToolArguments(const QStringList& arguments, QTextStream& input);

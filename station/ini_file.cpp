@@ -235,12 +235,18 @@ QString ReadIniText(const QString& path, const QString& section, const QString& 
 
 bool WriteIniText(const QString& path, const QString& section, const QString& key,
                   const QString& value, QString* error) {
+  return WriteIniTexts(path, section, {{key, value}}, error);
+}
+
+bool WriteIniTexts(const QString& path, const QString& section,
+                   const QList<std::pair<QString, QString>>& keys, QString* error) {
   IniRead current = IniFile::read(path);
   if (!current.usable()) {
     if (error) *error = UnusableIniText(path, current);
     return false;
   }
-  current.ini.setValue(cp949::Encode(section), cp949::Encode(key), cp949::Encode(value));
+  for (const auto& [key, value] : keys)
+    current.ini.setValue(cp949::Encode(section), cp949::Encode(key), cp949::Encode(value));
   return current.ini.save(path, error);
 }
 

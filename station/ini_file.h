@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -72,5 +73,8 @@ QString ReadIniText(const QString& path, const QString& section, const QString& 
 // UnusableIniText in *error.
 bool WriteIniText(const QString& path, const QString& section, const QString& key,
                   const QString& value, QString* error = nullptr);
+// Several keys of one section in one atomic replacement of the file, on the same terms.
+bool WriteIniTexts(const QString& path, const QString& section,
+                   const QList<std::pair<QString, QString>>& keys, QString* error = nullptr);
 
 }  // namespace station

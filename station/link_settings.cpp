@@ -3,6 +3,8 @@
 #include "cp949.h"
 #include "ini_file.h"
 
+#include <QRegularExpression>
+
 namespace station {
 namespace {
 
@@ -56,6 +58,46 @@ LinkSettings LoadSettings(const StationRoot& root, MessageBoxes& boxes) {
     boxes.information(QString::fromUtf8(kBadPortText), BoxButton::Yes);
   }
   return s;
+}
+
+std::optional<QString> HostAddressFault(const QString& host) {
+  // Digits and dots only make an IPv4 address or nothing; RFC 1123 names otherwise.
+  static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
+  static const QRegularExpression quad(
+      QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
+  static const QRegularExpression name(
+      QStringLiteral("^(?=.{1,253}$)([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\\.[A-Za-z0-9](["
+                     "A-Za-z0-9-]{0,61}"
+                     "[A-Za-z0-9])?)*$"));
+  bool ok = name.match(host).hasMatch();
+  if (numeric.match(host).hasMatch()) {
+    const auto parts = quad.match(host);
+    ok = parts.hasMatch();
+    for (int i = 1; ok && i <= 4; ++i) ok = parts.captured(i).toInt() <= 255;
+  }
+  if (ok) return std::nullopt;
+  return QStringLiteral(
+      "VAN 호스트 주소는 IP 주소(예: 10.1.2.3)나 호스트 이름입니다. 포트는 Port 번호에 따로 "
+      "적습니다.");
+}
+
+std::optional<QString> PortFault(const QString& port) {
+  static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+  if (digits.match(port).hasMatch() && port.toInt() >= 1 && port.toInt() <= 65535)
+    return std::nullopt;
+  return QStringLiteral("Port 번호는 1~65535 사이의 숫자입니다.");
+}
+
+bool SaveLinkAddress(const StationRoot& root, const QString& host, const QString& port,
+                     QString* error) {
+  for (const auto& fault : {HostAddressFault(host), PortFault(port)}) {
+    if (!fault) continue;
+    if (error) *error = *fault;
+    return false;
+  }
+  return WriteIniTexts(root.comCfgIni(), QStringLiteral("TCP/IP"),
+                       {{QStringLiteral("Ip Address"), host}, {QStringLiteral("Port No"), port}},
+                       error);
 }
 
 bool SaveVanPassword(const StationRoot& root, QByteArrayView password, QString* error) {

@@ -31,6 +31,17 @@ LinkSettings LoadSettings(const StationRoot& root, MessageBoxes& boxes);
 // The port text as the station takes it: an optional sign and decimal digits, nothing else.
 std::optional<int> ParsePortText(QByteArrayView text);
 
+// The VAN host's address as "Ip Address" takes it: an IPv4 address in dotted decimal or a host
+// name, nothing else (no port, blank or path). The clerk's text of the fault, or nullopt.
+std::optional<QString> HostAddressFault(const QString& host);
+// "Port No": decimal digits for 1 to 65535.
+std::optional<QString> PortFault(const QString& port);
+
+// Writes "Ip Address" and "Port No" of com_cfg.ini's section "TCP/IP", each checked; every other
+// byte of the file stays. A file that exists but cannot be used is not touched.
+bool SaveLinkAddress(const StationRoot& root, const QString& host, const QString& port,
+                     QString* error = nullptr);
+
 // Writes "VOREL_PASS" of section "지점" in config.ini; every other byte of the file stays. A
 // config.ini that exists but cannot be used is not touched: false, with the problem in *error.
 bool SaveVanPassword(const StationRoot& root, QByteArrayView password, QString* error = nullptr);

@@ -18,21 +18,6 @@ bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsAlnum(QChar c) { return IsDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool IsPrintable(QChar c) { return c > u' ' && c < QChar(127); }
 
-bool WriteKeys(const QString& path, const QString& section,
-               const QList<std::pair<QString, QString>>& keys, QString* error) {
-  // A file that exists but cannot be read keeps keys of other tools: it is never written over.
-  station::IniRead current = station::IniFile::read(path);
-  if (!current.usable()) {
-    if (error) *error = station::UnusableIniText(path, current);
-    return false;
-  }
-  station::IniFile& ini = current.ini;
-  for (const auto& [key, value] : keys)
-    ini.setValue(station::cp949::Encode(section), station::cp949::Encode(key),
-                 station::cp949::Encode(value));
-  return ini.save(path, error);
-}
-
 }  // namespace
 
 BranchSettings ReadBranchSettings(const station::StationRoot& root) {
@@ -71,16 +56,17 @@ std::optional<QString> CheckBranchSettings(const BranchSettings& s) {
 
 bool WriteBranchSettings(const station::StationRoot& root, const BranchSettings& s,
                          QString* error) {
-  return WriteKeys(root.configIni(), kBranch,
-                   {{QStringLiteral("VOREL_CODE"), s.van_code},
-                    {QStringLiteral("VOREL_PASS"), s.van_password},
-                    {QStringLiteral("은행코드"), s.bank_code},
-                    {QStringLiteral("도람구분"), s.firm_kind}},
-                   error) &&
-         WriteKeys(root.comCfgIni(), kTcpIp,
-                   {{QStringLiteral("Ip Address"), s.host_address},
-                    {QStringLiteral("Port No"), s.host_port}},
-                   error);
+  // A file that exists but cannot be read keeps keys of other tools: it is never written over.
+  return station::WriteIniTexts(root.configIni(), kBranch,
+                                {{QStringLiteral("VOREL_CODE"), s.van_code},
+                                 {QStringLiteral("VOREL_PASS"), s.van_password},
+                                 {QStringLiteral("은행코드"), s.bank_code},
+                                 {QStringLiteral("도람구분"), s.firm_kind}},
+                                error) &&
+         station::WriteIniTexts(root.comCfgIni(), kTcpIp,
+                                {{QStringLiteral("Ip Address"), s.host_address},
+                                 {QStringLiteral("Port No"), s.host_port}},
+                                error);
 }
 
 }  // namespace modules

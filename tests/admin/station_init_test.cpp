@@ -229,6 +229,7 @@ TEST_F(StationInit, BadValuesAreRefusedBeforeAnythingIsWritten) {
   } cases[] = {
       {"firm kind", [](auto& s) { s.firmKind = u"2"_qs; }, "--firm-kind"},
       {"port", [](auto& s) { s.port = 0; }, "--port"},
+      {"port in the host", [](auto& s) { s.host = u"10.1.2.3:7001"_qs; }, "--host"},
       {"line break", [](auto& s) { s.vanPassword = u"pw\r\nPassword=1"_qs; }, "--van-password"},
       {"blank", [](auto& s) { s.bankCode = u" 0880"_qs; }, "--bank-code"},
       {"short bank code", [](auto& s) { s.bankCode = u"088"_qs; }, "--bank-code"},

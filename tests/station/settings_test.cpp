@@ -139,6 +139,44 @@ TEST(VanPassword, OnlyThatKeyChanges) {
   EXPECT_EQ(st.readBytes(QStringLiteral("config.ini")), expected);
 }
 
+TEST(LinkAddress, TakesAnAddressOrANameAndAPortOnly) {
+  const struct {
+    const char* host;
+    const char* port;
+    bool ok;
+  } cases[] = {
+      {"10.1.2.3", "7001", true},      {"van-host.example", "1", true},
+      {"vanhost", "65535", true},      {"10.1.2.3:7001", "7001", false},
+      {"10.1.2", "7001", false},       {"10.1.2.256", "7001", false},
+      {"van host", "7001", false},     {"", "7001", false},
+      {"-van.example", "7001", false}, {"10.1.2.3", "0", false},
+      {"10.1.2.3", "65536", false},    {"10.1.2.3", "+7001", false},
+      {"10.1.2.3", "7001 ", false},    {"/etc/passwd", "7001", false},
+  };
+  for (const auto& c : cases) {
+    const QString host = QString::fromLatin1(c.host);
+    const QString port = QString::fromLatin1(c.port);
+    EXPECT_EQ(!station::HostAddressFault(host) && !station::PortFault(port), c.ok)
+        << c.host << " " << c.port;
+  }
+}
+
+TEST(LinkAddress, SavingKeepsEveryOtherByteAndRefusesABadValue) {
+  TempStation st;
+  const QByteArray before =
+      "; VAN\r\n[TCP/IP]\r\nIp Address=10.0.0.1\r\nTimeout=30\r\nPort "
+      "No=7001\r\n\r\n[etc]\r\nx=1\r\n";
+  st.writeBytes(u"com_cfg.ini"_qs, before);
+  QString error;
+  EXPECT_FALSE(station::SaveLinkAddress(st.root(), u"10.0.0.2:7002"_qs, u"7002"_qs, &error));
+  EXPECT_EQ(st.readBytes(u"com_cfg.ini"_qs), before);
+  ASSERT_TRUE(station::SaveLinkAddress(st.root(), u"10.0.0.2"_qs, u"7002"_qs, &error))
+      << error.toStdString();
+  QByteArray expected = before;
+  expected.replace("10.0.0.1", "10.0.0.2").replace("=7001", "=7002");
+  EXPECT_EQ(st.readBytes(u"com_cfg.ini"_qs), expected);
+}
+
 TEST(ShellSettings, NothingReadWithoutConfigIni) {
   TempStation st;
   station::BranchSettings settings = station::ReadBranchSettings(st.root());
