@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -99,6 +101,59 @@ TEST_F(VanlinkProgram, WaitsForTheStationLockThenGivesUpNamingItsHolder) {
   EXPECT_EQ(Run({u"--send"_qs, u"--wait"_qs, u"60"_qs}), 0) << err_.toStdString();
   holder.join();
   EXPECT_TRUE(err_.contains(u"] 송신완료 1000001 "_qs)) << err_.toStdString();
+}
+
+// A prepare while a send run holds the station lock is refused and changes nothing under the run;
+// once the file has left, no replace touches it.
+TEST_F(VanlinkProgram, PrepareDuringASendRunIsRefusedAndTheSentFileStays) {
+  const QDate today = QDate::currentDate();
+  AddWaitingTransfer(t_.station, db_, today, {u"91"_qs, u"1000001"_qs, 4});
+  const QString file = t_.station.path(
+      u"send/%1/%2/1000001.dat"_qs.arg(today.toString(u"yyyyMM"_qs), today.toString(u"dd"_qs)));
+  QFile original(file);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray before = original.readAll();
+  t_.station.writeCp949(u"other.csv"_qs, u"110200300009,9000\n"_qs);
+  const auto prepare = [&] {
+    QProcess p;
+    p.start(
+        QStringLiteral(STATION_BUILD_DIR "/kelmar-transfer"),
+        {u"prepare"_qs, t_.station.path(), u"--direction"_qs, u"deposit"_qs, u"--institution"_qs,
+         u"1000001"_qs, u"--trade-code"_qs, u"91"_qs, u"--date"_qs, today.toString(u"yyyyMMdd"_qs),
+         t_.station.path(u"other.csv"_qs), u"--replace"_qs, u"--wait"_qs, u"0"_qs});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+  };
+  // Every reply of the host comes in pieces a second apart: the run lasts a while.
+  ASSERT_TRUE(t_.startHost({u"--split"_qs, u"100,100"_qs, u"--split-delay"_qs, u"1000"_qs}))
+      << t_.host_error.toStdString();
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(u"QT_QPA_PLATFORM"_qs, u"no-such-platform"_qs);
+  env.insert(u"KELMARFB_ROOT"_qs, t_.station.path());
+  run.setProcessEnvironment(env);
+  run.start(program_, {u"--send"_qs});
+  QDeadlineTimer connected(30000);
+  while (t_.transcript().filter(u"CONNECT"_qs).isEmpty() && !connected.hasExpired())
+    QThread::msleep(50);
+  ASSERT_FALSE(t_.transcript().filter(u"CONNECT"_qs).isEmpty());
+
+  const auto [during, during_text] = prepare();
+  EXPECT_EQ(during, 1) << during_text.toStdString();
+  EXPECT_TRUE(during_text.contains(u"이미 진행 중입니다: vanlink (pid %1"_qs.arg(run.processId())))
+      << during_text.toStdString();
+
+  ASSERT_TRUE(run.waitForFinished(120000));
+  EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  QFile sent(file);
+  ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+  EXPECT_EQ(sent.readAll(), before);
+  EXPECT_EQ(SqlRows(db_, u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"2"_qs}});
+
+  const auto [after, after_text] = prepare();
+  EXPECT_EQ(after, 1) << after_text.toStdString();
+  EXPECT_TRUE(after_text.contains(u"다른 이체일자나 기관코드로 작성하십시오."_qs))
+      << after_text.toStdString();
 }
 
 TEST_F(VanlinkProgram, ExplainsItsCommandLine) {
