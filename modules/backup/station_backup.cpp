@@ -5,13 +5,13 @@
 #include "database.h"
 #include "file_modes.h"
 #include "ini_file.h"
+#include "station_lock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -162,25 +162,6 @@ std::optional<QString> ChecksumFault(const Staged& staged, const Checksums& sums
   return std::nullopt;
 }
 
-// The station's lock as its programs take it: the folder's vanlink.lock, held for the whole backup
-// or restore, so no send run, receive run or other exchange works on the station meanwhile. Only a
-// lock whose process has died is stale. nullopt when it is taken, else what the clerk is told.
-std::optional<QString> TakeStationLock(QLockFile& lock, std::chrono::milliseconds wait) {
-  lock.setStaleLockTime(0);
-  if (lock.tryLock(static_cast<int>(wait.count()))) return std::nullopt;
-  qint64 pid = 0;
-  QString host, program;
-  if (lock.error() == QLockFile::LockFailedError && lock.getLockInfo(&pid, &host, &program))
-    return QStringLiteral("이 지점의 작업이 진행 중입니다: %1 (pid %2). 끝난 뒤에 다시 하십시오.")
-        .arg(program)
-        .arg(pid);
-  return QStringLiteral("지점의 잠금 파일을 만들 수 없습니다: %1").arg(lock.fileName());
-}
-
-QString LockFilePath(const station::StationRoot& root) {
-  return root.file(QStringLiteral("vanlink.lock"));
-}
-
 std::optional<QByteArray> FileSha256(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -252,8 +233,10 @@ BackupResult BackupStation(const station::StationRoot& root, const QString& targ
     result.text = QStringLiteral("백업하지 못했습니다.\n%1").arg(why);
     return result;
   };
-  QLockFile lock(LockFilePath(root));
-  if (const auto busy = TakeStationLock(lock, options.lock_wait)) return fail(*busy);
+  // Held for the whole backup, so no send run, receive run or other exchange changes the station
+  // half-way.
+  station::StationLock lock(root);
+  if (!lock.acquire(options.lock_wait)) return fail(lock.errorText());
 
   result.info.station = StationCode(root);
   result.info.created = QDateTime::currentDateTime();
@@ -380,9 +363,8 @@ RestoreResult RestoreStation(const station::StationRoot& root, const QString& ar
     result.text = QStringLiteral("복원하지 않았습니다.\n%1").arg(why);
     return result;
   };
-  QLockFile lock(LockFilePath(root));
-  if (const auto busy = TakeStationLock(lock, std::chrono::milliseconds(0)))
-    return stop(RestoreOutcome::StationBusy, *busy);
+  station::StationLock lock(root);
+  if (!lock.acquire()) return stop(RestoreOutcome::StationBusy, lock.errorText());
   const station::DatabaseAlias current = station::ResolveAlias(root);
   if (current.driver == u"QSQLITE" && DatabaseInUse(current.database))
     return stop(RestoreOutcome::StationBusy,
