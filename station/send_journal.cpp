@@ -93,6 +93,15 @@ std::optional<QList<InDoubtFile>> InDoubtRunsOf(const QSqlDatabase& db, const Se
                        error);
 }
 
+std::optional<QList<InDoubtFile>> RunsWithLastBlockSent(const QSqlDatabase& db,
+                                                        const QString& from_day,
+                                                        const QString& to_day, QString* error) {
+  return SelectInDoubt(db,
+                       QStringLiteral("last_block_sent_at IS NOT NULL AND request_sent_at >= ? AND"
+                                      " request_sent_at <= ?"),
+                       {from_day, to_day + QStringLiteral("999999")}, error);
+}
+
 bool SendFileInDoubt(const QSqlDatabase& db, const SendFileKey& file, QString* error) {
   const auto runs = InDoubtRunsOf(db, file, error);
   return !runs || !runs->isEmpty();

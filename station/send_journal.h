@@ -48,6 +48,13 @@ std::optional<QList<InDoubtFile>> ListInDoubtFiles(const QSqlDatabase& db,
 std::optional<QList<InDoubtFile>> InDoubtRunsOf(const QSqlDatabase& db, const SendFileKey& file,
                                                 QString* error = nullptr);
 
+// Every run's row of any file whose send request left on the days from..to (yyyymmdd) and whose
+// last block left, settled or not: what the host may have stored on those days.
+std::optional<QList<InDoubtFile>> RunsWithLastBlockSent(const QSqlDatabase& db,
+                                                        const QString& from_day,
+                                                        const QString& to_day,
+                                                        QString* error = nullptr);
+
 // How a journal time is written: yyyymmddhhnnss.
 QString JournalTime(const QDateTime& at);
 

@@ -21,14 +21,14 @@ QByteArray FormatReply(const MessageHeader& request, char flag, QByteArrayView t
 }
 
 QByteArray FormatListMessage(const MessageHeader& request, const QList<QByteArray>& entries,
-                             const QDateTime& at) {
+                             const QDateTime& at, int block_no) {
   MessageHeader h = request;
   h.messageType = QByteArrayLiteral("0620");
   h.senderId = request.receiverId;
   h.receiverId = request.senderId;
   h.sentAt = at;
   h.recordCount = static_cast<int>(entries.size());
-  h.blockNo = 1;
+  h.blockNo = block_no;
   h.responseCode = QByteArrayLiteral("00");
   QByteArray message = FormatHeader(h) + QByteArray(23, ' ');
   for (const QByteArray& entry : entries) message += entry;

@@ -15,9 +15,10 @@ namespace vanhost {
 QByteArray FormatReply(const MessageHeader& request, char flag, QByteArrayView type,
                        QByteArrayView code, const QDateTime& at);
 
-// 0620/100: record_count = number of entries, 23 blanks, then the 41-character entries.
+// 0620/100: record_count = number of entries, block_no = the message's number in the list, 23
+// blanks, then the 41-character entries.
 QByteArray FormatListMessage(const MessageHeader& request, const QList<QByteArray>& entries,
-                             const QDateTime& at);
+                             const QDateTime& at, int block_no = 1);
 
 struct DataMessage {
   char kindCode = '3';

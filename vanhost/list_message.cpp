@@ -37,7 +37,7 @@ QList<ListedFile> SelectListed(const QList<ListEntry>& entries, const QList<int>
                                const QByteArray& station, const QByteArray& fromDate,
                                const QByteArray& toDate, char listKind) {
   QList<ListedFile> out;
-  for (qsizetype i = 0; i < entries.size() && out.size() < kMaxListEntries; ++i) {
+  for (qsizetype i = 0; i < entries.size(); ++i) {
     const ListEntry& e = entries[i];
     if (e.station != station || e.date < fromDate || e.date > toDate) continue;
     const char kind = e.pinnedKind.isEmpty() ? KindInList(e, listKind) : e.pinnedKind[0];

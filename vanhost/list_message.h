@@ -9,6 +9,8 @@
 // the 0620 list message.
 namespace vanhost {
 
+// Entries one list message holds: a longer list goes in several messages, numbered from 1, and
+// ends with a message of fewer entries (an empty one after a full last message).
 inline constexpr int kMaxListEntries = 23;
 
 struct ListedFile {
@@ -22,7 +24,7 @@ struct ListedFile {
 //   "E");  B: result files fetched before (kind "B");  A: sent files as "S" and result files as
 //   "E" or "B".
 // An entry with a pinned kind is listed by every inquiry of its station and dates, with that
-// kind. At most 23 entries, the earliest first. recordCounts: listed count of each entry.
+// kind. Every entry, the earliest first. recordCounts: listed count of each entry.
 QList<ListedFile> SelectListed(const QList<ListEntry>& entries, const QList<int>& recordCounts,
                                const QByteArray& station, const QByteArray& fromDate,
                                const QByteArray& toDate, char listKind);

@@ -33,9 +33,15 @@ ConversationStep HostConversation::answerListInquiry(const MessageHeader& h,
 
   QList<QByteArray> formatted;
   for (const ListedFile& l : listed) formatted += FormatListEntry(l);
-  const QByteArray message = FormatListMessage(h, formatted, QDateTime::currentDateTime());
+  // The station acknowledges the first message; the rest follow it unasked, and a message of
+  // fewer than 23 entries tells that the list is whole.
+  QList<QByteArray> replies{reply(h, text, type, "00")};
+  const QDateTime at = QDateTime::currentDateTime();
+  for (qsizetype first = 0; first <= formatted.size(); first += kMaxListEntries)
+    replies += FormatListMessage(h, formatted.mid(first, kMaxListEntries), at,
+                                 static_cast<int>(first / kMaxListEntries) + 1);
   listAwaitingAcknowledgement_ = true;
-  return {{reply(h, text, type, "00"), message}, false};
+  return {replies, false};
 }
 
 ConversationStep HostConversation::takeListAcknowledgement() {

@@ -3,11 +3,14 @@
 #include "console/console_link_ui.h"
 #include "console/console_message_boxes.h"
 #include "console/run_summary.h"
+#include "receive/receive_temp_file.h"
 #include "send/book_sent_file.h"
+#include "send/send_list.h"
 #include "session/link_session.h"
 #include "station_lock.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 #include <chrono>
 #include <exception>
@@ -218,7 +221,9 @@ void UnattendedRun::evaluateSendRun() {
   summary_.files = ListedSendFiles(ui_, summary_.files);
   const QString booking = seen(BookingFailures());
   if (!booking.isEmpty()) return finish(RunStatus::LocalFault, booking);
-  const bool completed = seen(QStringLiteral("모든파일을 송신했습니다!!!"));
+  // A run that ended with its total end, whether it sent files or found none of its list waiting.
+  const bool completed = seen(QStringLiteral("모든파일을 송신했습니다!!!")) ||
+                         seen(QString::fromUtf8(kNothingToSendText));
   const qsizetype left = LeftCount(summary_.files);
   if (completed && left == 0)
     return finish(RunStatus::Done, QStringLiteral("모든파일을 송신했습니다!!!"));
@@ -283,6 +288,18 @@ void UnattendedRun::finish(RunStatus status, const QString& reason) {
   idle_.stop();
   summary_.status = status;
   summary_.reason = reason;
+  // A result fetched but not booked is work left for the next run, which books it first.
+  const QStringList left = receive::LeftoverResultFiles(root_);
+  if (options_.kind == RunKind::Receive && !left.isEmpty()) {
+    QStringList names;
+    for (const QString& path : left) names << QFileInfo(path).fileName();
+    const QString note = QString::fromUtf8(receive::kLeftInTempText) + names.join(u", "_qs);
+    summary_.notes << note;
+    if (status == RunStatus::Done) {
+      summary_.status = RunStatus::LeftWaiting;
+      summary_.reason = note;
+    }
+  }
   for (const QString& line : SummaryLines(summary_)) ui_.printLine(line);
   ui_.mute();
   loop_.quit();

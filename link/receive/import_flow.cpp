@@ -6,10 +6,23 @@
 #include "receive/result_import.h"
 #include "session/link_session.h"
 
+#include <QFileInfo>
+
 namespace vanlink {
+
+namespace {
+
+QString FileNames(const QStringList& paths) {
+  QStringList names;
+  for (const QString& path : paths) names << QFileInfo(path).fileName();
+  return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
 
 void LinkSession::ImportReceivedFiles() {
   recv_end_time = clock_.now().time().toString(QStringLiteral("hhmmss")).toLatin1();
+  const receive::ImportTimes times = RunImportTimes();
   receive::ResultImporter importer(Database1, root_, receive::LayoutForFirmKind(firm_kind));
   const LinkGrid grid = LinkGrid::StringGrid2;
   const int rows = ui_.rowCount(grid);
@@ -19,8 +32,12 @@ void LinkSession::ImportReceivedFiles() {
         receive::ReceiveTempPath(root_, ui_.cellText(grid, 2, row), ui_.cellText(grid, 4, row),
                                  ui_.cellText(grid, 8, row).left(3));
     if (!path) continue;
-    if (!ImportReceivedFile(importer, *path)) return;
+    if (!ImportReceivedFile(importer, *path, times)) {
+      ReportLeftInTemp();
+      return;
+    }
   }
+  ReportLeftInTemp();
   ShowNotice(QStringLiteral("수신 작업이 완료되었습니다."), 3);
   ShowStatus(QStringLiteral("수신 작업이 완료되었습니다."), true);
   AbortExchange();
@@ -28,10 +45,42 @@ void LinkSession::ImportReceivedFiles() {
 
 // False when a database error ended the import: the error has been shown, the file stays in
 // temp with what was booked of it, and the connection stays open.
-bool LinkSession::ImportReceivedFile(receive::ResultImporter& importer, const QString& path) {
+receive::ImportTimes LinkSession::RunImportTimes() const {
+  return {clock_.now().date().toString(QStringLiteral("yyyyMMdd")).toLatin1(), recv_start_time,
+          recv_end_time};
+}
+
+// Result files an earlier run fetched but did not book (the connection dropped before its total
+// end, the database was locked, the program ended): the VAN host counts them as fetched and lists
+// them no more as waiting, so they are booked now, before anything new is fetched. A file fetched
+// again is booked again to the same values, never added. The receive times of the run that
+// fetched them are gone; the import's own moment stands for both.
+QStringList LinkSession::ImportLeftoverResults() {
+  const QStringList leftovers = receive::LeftoverResultFiles(root_);
+  if (leftovers.isEmpty()) return {};
+  ShowStatus(
+      QStringLiteral("이전 수신에서 반영하지 못한 파일을 반영합니다: %1").arg(FileNames(leftovers)),
+      true);
+  const QByteArray now = clock_.now().time().toString(QStringLiteral("hhmmss")).toLatin1();
   const receive::ImportTimes times{
-      clock_.now().date().toString(QStringLiteral("yyyyMMdd")).toLatin1(), recv_start_time,
-      recv_end_time};
+      clock_.now().date().toString(QStringLiteral("yyyyMMdd")).toLatin1(), now, now};
+  receive::ResultImporter importer(Database1, root_, receive::LayoutForFirmKind(firm_kind));
+  for (const QString& path : leftovers)
+    if (!ImportReceivedFile(importer, path, times)) break;
+  return ReportLeftInTemp();
+}
+
+// A result file still in temp is not booked: the status line names it, so it is never left
+// there without a word.
+QStringList LinkSession::ReportLeftInTemp() {
+  const QStringList left = receive::LeftoverResultFiles(root_);
+  if (!left.isEmpty())
+    ShowStatus(QString::fromUtf8(receive::kLeftInTempText) + FileNames(left), true);
+  return left;
+}
+
+bool LinkSession::ImportReceivedFile(receive::ResultImporter& importer, const QString& path,
+                                     const receive::ImportTimes& times) {
   int shown_percent = -1;
   const auto progress = [&](qint64 position, qint64 maximum) {
     const int percent = maximum > 0 ? static_cast<int>(position * 100 / maximum) : 100;
@@ -63,6 +112,7 @@ bool LinkSession::ImportReceivedFile(receive::ResultImporter& importer, const QS
           true);
       return false;
     case Status::Booked:
+      if (!outcome.archived) receive::KeepBookedInTemp(path);
       ShowStatus(QStringLiteral("DB Update 완료 [거래일자=20%1]")
                      .arg(QString::fromLatin1(outcome.header.trade_date)),
                  true);

@@ -69,6 +69,15 @@ void LinkSession::FlatButton3Click() {
   }
   awaited_reply = 8;
   list_awaited = false;
+  // A kind S list is what a file in doubt is settled on; it is gathered whole, from every message.
+  sent_list_open = list_kind[0] == 'S';
+  if (sent_list_open)
+    van_sent_list = VanSentList{clock_.now(),
+                                QString::fromLatin1(list_from_date.data()),
+                                QString::fromLatin1(list_to_date.data()),
+                                {},
+                                0,
+                                false};
   ArmWaitTimer();
   QueueFrame(cipher_output, FrameTarget::SendFrame);
 }
@@ -93,6 +102,13 @@ void LinkSession::ListInquiryReply(const MessageBuffer& plain, int decrypt_resul
   HandleListMessage(plain);
 }
 
+// A long list goes on in further messages after the first; they add to the sent list only (the
+// grid shows the first message).
+void LinkSession::ListContinuation(const MessageBuffer& text) {
+  if (!sent_list_open || !van_sent_list) return;
+  AddListMessage(*van_sent_list, QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
 void LinkSession::HandleListMessage(const MessageBuffer& text) {
   list_awaited = false;
   const QByteArrayView message(text.data(), static_cast<qsizetype>(text.size()));
@@ -103,7 +119,7 @@ void LinkSession::HandleListMessage(const MessageBuffer& text) {
     return;
   }
   list_entry_count = static_cast<int>(rows->size());
-  van_sent_files = SentFilesOfList(message);
+  if (sent_list_open) AddListMessage(*van_sent_list, message);
   ui_.setRowCount(LinkGrid::StringGrid2, list_entry_count + 1);
   for (int i = 0; i < list_entry_count; ++i)
     for (int column = 0; column < receive::kReceiveGridColumns; ++column)

@@ -12,6 +12,20 @@ std::optional<QString> ReceiveTempPath(const station::StationRoot& root, const Q
   return root.tempFile(sender_code + u'_' + send_date + u'_' + serial);
 }
 
+QStringList LeftoverResultFiles(const station::StationRoot& root) {
+  QStringList paths;
+  const QDir temp(root.tempDir());
+  for (const QString& name : temp.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+    paths << temp.filePath(name);
+  return paths;
+}
+
+bool KeepBookedInTemp(const QString& path) {
+  const QString booked = path + QStringLiteral(".booked");
+  QFile::remove(booked);
+  return QFile::rename(path, booked);
+}
+
 bool CreateReceiveTempFile(QFile& file, const QString& path) {
   file.close();
   QDir().mkpath(QFileInfo(path).absolutePath());

@@ -5,6 +5,7 @@
 #include "tables.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace vanlink {
 namespace {
@@ -47,6 +48,36 @@ station::SqlResult InsertSummaryRow(const QSqlDatabase& db, station::Table summa
   return station::InsertByPosition(db, summary, values);
 }
 
+// Rows of the file: its trade date and institution code, and a trade code compared on its first
+// two characters, as the send list reads it, so a code an outside module stored padded ("91 ")
+// still names its file.
+station::SqlResult UpdateFileRows(const QSqlDatabase& db, station::Table table,
+                                  const station::Assignments& set, const QString& code_column,
+                                  const SentFile& file, const QString& code) {
+  QStringList parts;
+  for (const station::ColumnValue& a : set) parts << a.column + QStringLiteral(" = ?");
+  QSqlQuery query(db);
+  if (!query.prepare(QStringLiteral("UPDATE ") + station::TableName(table) +
+                     QStringLiteral(" SET ") + parts.join(QStringLiteral(", ")) +
+                     QStringLiteral(" WHERE Trade_dt = ? AND Gikwan_code = ? AND SUBSTR(") +
+                     code_column + QStringLiteral(", 1, 2) = ?")))
+    return {false, query.lastError().text(), 0};
+  for (const station::ColumnValue& a : set) query.addBindValue(a.value);
+  query.addBindValue(file.trade_date);
+  query.addBindValue(file.institution_code);
+  query.addBindValue(code);
+  if (!query.exec()) return {false, query.lastError().text(), 0};
+  return {true, QString(), query.numRowsAffected()};
+}
+
+QString HistoryRowsText(station::Table table, int rows) {
+  return QStringLiteral("%1: %2")
+      .arg(station::TableName(table))
+      .arg(rows == 0
+               ? QStringLiteral("송신대기 이력 행이 없습니다 (0건)")
+               : QStringLiteral("이 파일의 이력 행이 %1건입니다 (1건이어야 합니다)").arg(rows));
+}
+
 }  // namespace
 
 Booking BookSentFile(const QSqlDatabase& db, const station::StationRoot& root, const SentFile& file,
@@ -72,20 +103,21 @@ Booking BookSentFile(const QSqlDatabase& db, const station::StationRoot& root, c
   if (!connection.transaction()) return fail({}, connection.lastError().text());
 
   const station::SqlResult data =
-      station::UpdateWhere(db, kind->data_table,
-                           {{QStringLiteral("Send_recv"), QStringLiteral("1")},
-                            {QStringLiteral("result_code"), QStringLiteral("97")}},
-                           {{QStringLiteral("Trade_dt"), file.trade_date},
-                            {QStringLiteral("Gikwan_code"), file.institution_code},
-                            {QStringLiteral("Trade_code"), code}});
+      UpdateFileRows(db, kind->data_table,
+                     {{QStringLiteral("Send_recv"), QStringLiteral("1")},
+                      {QStringLiteral("result_code"), QStringLiteral("97")}},
+                     QStringLiteral("Trade_code"), file, code);
   if (!data.ok) return fail(QString::fromUtf8(kDataUpdateFailedText), data.error);
 
-  const station::SqlResult history = station::UpdateWhere(
-      db, kind->history_table, {{QStringLiteral("Status"), QStringLiteral("2")}},
-      {{QStringLiteral("Trade_dt"), file.trade_date},
-       {QStringLiteral("Gikwan_code"), file.institution_code},
-       {QStringLiteral("Trade_gubun"), code}});
+  // The booking is of exactly one waiting file: no history row means another program changed it,
+  // two mean the rows cannot tell which of them left, and either way nothing is booked.
+  const station::SqlResult history =
+      UpdateFileRows(db, kind->history_table, {{QStringLiteral("Status"), QStringLiteral("2")}},
+                     QStringLiteral("Trade_gubun"), file, code);
   if (!history.ok) return fail(QString::fromUtf8(kHistoryUpdateFailedText), history.error);
+  if (history.rowsAffected != 1)
+    return fail(QString::fromUtf8(kHistoryUpdateFailedText),
+                HistoryRowsText(kind->history_table, history.rowsAffected));
 
   booking.send_end_time = Hhnnss(clock.now().time());
 

@@ -33,16 +33,6 @@ void LinkSession::PassOverInDoubtRow(int grid_row) {
              true);
 }
 
-// The list may be older than the journal (another program's run, or this one's earlier run), so
-// the journal is asked again right before a file goes.
-bool LinkSession::SendRowMayGo(int grid_row) {
-  QString error;
-  if (!station::SendFileInDoubt(Database1, SendRowFileKey(grid_row), &error)) return true;
-  if (!error.isEmpty()) ShowStatus(u"송신기록(send_journal) 조회 오류: "_qs + error, true);
-  PassOverInDoubtRow(grid_row);
-  return false;
-}
-
 void LinkSession::MarkSendingFileInDoubt() {
   last_block_journaled = false;
   const int grid_row = send_row + 1;
@@ -82,16 +72,22 @@ std::optional<QList<station::InDoubtFile>> LinkSession::SelectedInDoubtRuns(int 
   return runs;
 }
 
-QString LinkSession::ReconciliationText(const QList<station::InDoubtFile>& runs,
-                                        int grid_row) const {
-  if (!van_sent_files)
-    return u"VAN의 송신기록은 목록 수신(S [송신전체])으로 확인할 수 있습니다."_qs;
+QString LinkSession::ReconciliationText(const QList<station::InDoubtFile>& runs, int grid_row) {
   const auto kind = TradeKindOf(send_trade_codes[std::size_t(grid_row - 1)]);
-  const auto match = kind ? MatchingSentFile(*van_sent_files, runs, kind->kind_code) : std::nullopt;
-  if (!match) return u"VAN의 송신목록에는 같은 파일이 없습니다."_qs;
-  return u"VAN에 같은 파일이 도착한 기록이 있습니다. (송신일자 %1, 송신시간 %2, 데이터건수 %3)"_qs
-      .arg(match->send_date, match->send_time)
-      .arg(match->record_count);
+  QString from_day;
+  QString to_day;
+  for (const station::InDoubtFile& run : runs) {
+    const QString day = run.request_sent_at.left(8);
+    if (from_day.isEmpty() || day < from_day) from_day = day;
+    to_day = qMax(to_day, day);
+  }
+  QString error;
+  const auto others = station::RunsWithLastBlockSent(Database1, from_day, to_day, &error);
+  if (!others)
+    return u"송신기록(send_journal) 조회 오류로 VAN의 송신목록과 비교할 수 없습니다: "_qs + error;
+  return ReconcileInDoubt(van_sent_list, runs, *others, kind ? kind->kind_code : '\0',
+                          QString::fromLatin1(van_user_code))
+      .text;
 }
 
 void LinkSession::N5Click() {

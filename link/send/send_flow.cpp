@@ -35,8 +35,18 @@ bool LinkSession::SendRunUnderWay() const {
   return send_reply_awaited && WaitTimer.isActive();
 }
 
+// The rows of the list loaded last that wait to be sent.
+int LinkSession::WaitingSendRows() const {
+  int waiting = 0;
+  for (int row = 1; row <= send_row_count; ++row)
+    if (ui_.cellText(LinkGrid::StringGrid1, 0, row) == QString::fromUtf8(kWaitingStatus)) ++waiting;
+  return waiting;
+}
+
 void LinkSession::FlatButton7Click() {
-  if (send_row_count <= 0) {
+  // A run counts from the list it sends: with no list, or nothing of it waiting, nothing goes and
+  // nothing is reported as sent.
+  if (WaitingSendRows() <= 0) {
     ShowNotice(u"송신대기에있는 파일이 없습니다!!!"_qs, 3);
     return;
   }
@@ -51,6 +61,7 @@ void LinkSession::FlatButton7Click() {
   }
   if (!CheckLinkUp()) return;
   send_row = 0;
+  send_run_files = 0;
   send_run = station::NewSendRun(clock_.now());
   last_block_journaled = false;
   const QTime now = clock_.now().time();
@@ -68,7 +79,6 @@ void LinkSession::RequestNextFile() {
       continue;
     }
     if (status != QString::fromUtf8(kWaitingStatus)) continue;
-    if (!SendRowMayGo(grid_row)) continue;
     const QString trade_code = send_trade_list.value(send_row);
     const auto kind = TradeKindOf(trade_code);
     if (!kind) {
@@ -77,6 +87,7 @@ void LinkSession::RequestNextFile() {
           true);
       continue;
     }
+    if (!SendRowMayGo(grid_row)) continue;
     // A record is never cut: a file with a longer line stays waiting, untouched.
     const QString institution = ui_.cellText(LinkGrid::StringGrid1, 2, grid_row);
     const auto path = root_.sendFile(ui_.cellText(LinkGrid::StringGrid1, 3, grid_row), institution);
@@ -105,6 +116,7 @@ void LinkSession::RequestNextFile() {
       return;
     }
     QueueFrame(cipher_output, FrameTarget::SendFrame);
+    ++send_run_files;
     awaited_reply = 2;
     ArmWaitTimer();
     ShowStatus(u"송신요청 전문 송신"_qs, true);
@@ -299,8 +311,12 @@ void LinkSession::SendIndividualEndReply(const MessageBuffer& /*plain*/, int /*d
 }
 
 void LinkSession::SendTotalEndReply(const MessageBuffer& /*plain*/, int /*decrypt_result*/) {
-  ShowNotice(u"모든파일을 송신했습니다!!!"_qs, 5);
-  ShowStatus(u"모든파일을 송신했습니다!!!"_qs, true);
+  // Every waiting row may have been passed over (another program sent it meanwhile): that run
+  // sent nothing and says so.
+  const QString text =
+      send_run_files > 0 ? u"모든파일을 송신했습니다!!!"_qs : QString::fromUtf8(kNothingToSendText);
+  ShowNotice(text, 5);
+  ShowStatus(text, true);
   AbortExchange();
 }
 

@@ -69,8 +69,11 @@ void AppendRows(const QSqlDatabase& db, const station::StationRoot& root,
     row.trade_code = query->value(1).toString();
     row.institution_code = institution;
     row.trade_date = trade_date;
-    row.count = FormatGroupedNumber(query->value(3).toDouble());
-    row.amount = FormatGroupedNumber(query->value(4).toDouble());
+    row.facts = SendFileFacts(root, {trade_date, {}, institution});
+    row.facts.count = query->value(3).toDouble();
+    row.facts.amount = query->value(4).toDouble();
+    row.count = FormatGroupedNumber(row.facts.count);
+    row.amount = FormatGroupedNumber(row.facts.amount);
     row.trade_code_value = TradeCodeValue(row.trade_code);
     row.known_trade = TradeKindOf(row.trade_code).has_value();
     row.status = QString::fromUtf8(!row.known_trade       ? kExcludedStatus

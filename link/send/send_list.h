@@ -1,5 +1,6 @@
 #pragma once
 
+#include "send/send_recheck.h"
 #include "station_root.h"
 
 #include <QList>
@@ -17,6 +18,8 @@ inline constexpr char kSentStatus[] = "송신완료";
 inline constexpr char kJournalUnwritableText[] =
     "송신기록(send_journal)에 기록할 수 없어 송신을 중단합니다: ";
 
+inline constexpr char kNothingToSendText[] = "송신할 파일이 없습니다.";
+
 inline constexpr char kSendRunUnderWayText[] =
     "데이타 송신중입니다. 송신이 끝난 후 다시 하시기 바랍니다.";
 
@@ -31,6 +34,7 @@ struct SendListRow {
   QString trade_code;  // as stored, e.g. "91", "01"
   int trade_code_value = -1;
   bool known_trade = false;  // one of the five codes the station can send
+  ListedFileFacts facts;     // what the list saw, read again before the file goes
 };
 
 struct SendList {

@@ -44,6 +44,7 @@ void LinkSession::PrepareListGrid(int mode) {
 
 void LinkSession::LoadSendList() {
   send_trade_list.clear();
+  send_listed_facts.clear();
   send_row_count = 0;
 
   const SendList list = vanlink::LoadSendList(Database1, root_);
@@ -59,6 +60,7 @@ void LinkSession::LoadSendList() {
     for (int column = 0; column < kSendGridColumns; ++column)
       ui_.setCellText(LinkGrid::StringGrid1, column, i + 1, cells[column]);
     send_trade_list << row.trade_code;
+    send_listed_facts << row.facts;
     send_trade_codes[std::size_t(i)] = row.trade_code_value;
   }
   send_row_count = n;

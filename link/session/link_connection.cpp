@@ -1,6 +1,7 @@
 #include "session/link_session.h"
 
 #include "cp949.h"
+#include "send/send_reconciliation.h"
 #include "session/forget_secret.h"
 #include "session/frame_gatherer.h"
 #include "session/message_header.h"
@@ -274,6 +275,15 @@ void LinkSession::KeyReply(const char* read, std::size_t size) {
 }
 
 void LinkSession::RouteMessage(const MessageBuffer& plain, int decrypt_result) {
+  // Further messages of a long list follow the first unasked; whatever reply is awaited by then,
+  // they belong to the list and answer nothing else.
+  if (decrypt_result > 0 &&
+      IsListContinuation(QByteArrayView(plain.data(), static_cast<qsizetype>(TextLength(plain))))) {
+    ListContinuation(plain);
+    // The read stopped the time-out of the reply still awaited.
+    if (awaited_reply != 0 && awaited_reply != 8 && awaited_reply != 9) ArmWaitTimer();
+    return;
+  }
   switch (awaited_reply) {
     case 2:
       SendRequestReply(plain, decrypt_result);

@@ -3,6 +3,7 @@
 #include "cp949.h"
 #include "database.h"
 #include "link_settings.h"
+#include "session/durable_commits.h"
 #include "session/forget_secret.h"
 #include "session/traffic_log.h"
 
@@ -97,6 +98,9 @@ void LinkSession::FormShow() {
     const auto db = station::OpenStationDatabase(root_, kDatabaseName, &error);
     if (!db) throw std::runtime_error(error.toStdString());
     Database1 = *db;
+    QString durable_error;
+    if (!MakeCommitsDurable(Database1, &durable_error))
+      ShowStatus(u"DB 기록을 디스크에 바로 쓰도록 설정할 수 없습니다: "_qs + durable_error, true);
   }
   // A station database made before the send journal existed gets it here; without it no file is
   // sent, since none could be vouched for.
@@ -104,6 +108,7 @@ void LinkSession::FormShow() {
   if (!station::ApplySchemaScript(Database1, QStringLiteral("003_send_journal.sql"),
                                   &journal_error))
     ShowStatus(u"송신기록(send_journal)을 만들 수 없습니다: "_qs + journal_error, true);
+  ImportLeftoverResults();
 }
 
 void LinkSession::ShowNotice(const QString& text, int seconds) {
@@ -145,6 +150,10 @@ void LinkSession::ClearGrids() {
       for (int column = 0; column < columns; ++column) ui_.setCellText(grid, column, row, {});
     ui_.setRowCount(grid, 2);
   }
+  // The send list went with its rows: a run counts only from a list loaded again.
+  send_row_count = 0;
+  send_trade_list.clear();
+  send_listed_facts.clear();
 }
 
 void LinkSession::ResetFrameCounters() {

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "message_boxes.h"
+#include "send/send_recheck.h"
 #include "send_journal.h"
 #include "session/cipher_library.h"
 #include "session/link_buffers.h"
@@ -26,7 +27,8 @@
 namespace vanlink {
 namespace receive {
 class ResultImporter;
-}
+struct ImportTimes;
+}  // namespace receive
 
 // Which outgoing buffer a frame goes into: send_frame leaves on SendTimer, next_frame on NextTimer.
 enum class FrameTarget { SendFrame, NextFrame };
@@ -119,26 +121,30 @@ class LinkSession final : public QObject {
 
  private:
   bool SendRunUnderWay() const;
+  int WaitingSendRows() const;
   void MarkSelectedSendRow(const char* status);
   void ShowSendProgress();
   station::SendFileKey SendingFileKey() const;
   station::SendFileKey SendRowFileKey(int grid_row) const;
-  // True when the row's file may go: a file in doubt (or a journal that cannot be read) is
-  // passed over, its row shows "확인필요" and the status line says why.
+  // True when the row's file may go: the database is asked again, and a file no longer waiting
+  // as listed is passed over, its row shows its real state and the status line says why.
   bool SendRowMayGo(int grid_row);
   void PassOverInDoubtRow(int grid_row);
   // The last block of the file under way left and its answer was not booked.
   void MarkSendingFileInDoubt();
   int SelectedSendRow() const;
   std::optional<QList<station::InDoubtFile>> SelectedInDoubtRuns(int grid_row);
-  QString ReconciliationText(const QList<station::InDoubtFile>& runs, int grid_row) const;
+  QString ReconciliationText(const QList<station::InDoubtFile>& runs, int grid_row);
 
   // The send run under way and the file of it being sent.
   station::SendRun send_run;
+  int send_run_files = 0;  // send requests the run under way has made
   QString send_request_sent_at;
   bool last_block_journaled = false;
-  // Files the VAN host listed as sent (kind S) in the last list inquiry; nullopt before one.
-  std::optional<QList<VanSentFile>> van_sent_files;
+  // The host's list of sent files from the last kind S inquiry; nullopt before one. Its further
+  // messages are gathered while sent_list_open.
+  std::optional<VanSentList> van_sent_list;
+  bool sent_list_open = false;
 
   // The file being sent, taken from its row when it is opened, so the booking is of that file
   // even when the grid changes while it is under way.
@@ -162,13 +168,17 @@ class LinkSession final : public QObject {
   void ReceiveAckReply(const MessageBuffer& plain, int decrypt_result);       // 11
   void ReceiveTotalEndReply(const MessageBuffer& plain, int decrypt_result);  // 13
   void HandleListMessage(const MessageBuffer& text);
+  void ListContinuation(const MessageBuffer& text);
   void RequestReceiveFile();
   void OpenReceiveFile(const MessageBuffer& text);
   void StoreReceivedBlock(const MessageBuffer& text);
   void AnswerFileEnd();
   void SendReceiveTotalEnd();
   void ImportReceivedFiles();
-  bool ImportReceivedFile(receive::ResultImporter& importer, const QString& path);
+  bool ImportReceivedFile(receive::ResultImporter& importer, const QString& path,
+                          const receive::ImportTimes& times);
+  // Books every result file an earlier run left in temp; returns the files still left there.
+  QStringList ImportLeftoverResults();
   // The receive grid: the clerk's selection and pointer, and the popup items.
   void StringGrid2SelectCell(int column, int row);
   void StringGrid2MouseDown(int x, int y);
@@ -192,6 +202,8 @@ class LinkSession final : public QObject {
 
   void RouteMessage(const MessageBuffer& plain, int decrypt_result);
   bool RefuseWhileExchangeUnderWay();
+  receive::ImportTimes RunImportTimes() const;
+  QStringList ReportLeftInTemp();
   void KeyReply(const char* read, std::size_t size);
   void OpeningReply(const MessageBuffer& plain, int decrypt_result);         // 3
   void PasswordChangeReply(const MessageBuffer& plain, int decrypt_result);  // 4
@@ -222,6 +234,7 @@ class LinkSession final : public QObject {
 
   // Session state of the link window.
   QStringList send_trade_list;
+  QList<ListedFileFacts> send_listed_facts;  // per send-list row, as the list saw its file
   QStringList recv_work_list;
   QStringList recv_date_list;
   QStringList recv_sender_list;

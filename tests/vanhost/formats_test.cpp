@@ -189,14 +189,14 @@ TEST(ListMessage, SelectsByKindDateAndStation) {
   EXPECT_EQ(kinds('E', "20261215"), "EEX");
 }
 
-TEST(ListMessage, ListsAtMost23Entries) {
+TEST(ListMessage, ListsEveryEntry) {
   ListEntry e;
   e.station = "ST01";
   e.role = "result";
   e.date = "20261216";
   const QList<ListEntry> entries(30, e);
   EXPECT_EQ(SelectListed(entries, QList<int>(30, 1), "ST01", "20261216", "20261216", 'R').size(),
-            kMaxListEntries);
+            30);
 }
 
 TEST(ListMessage, FormatsTheFieldsTheStationReads) {

@@ -1,6 +1,7 @@
 // A receive run broken by the VAN host at every step, and an import the database refuses: every
 // record already written stays in its temp file, nothing is booked before the run is over, and a
 // later run fetches and books every file once.
+#include "console/unattended_run.h"
 #include "link_test_station.h"
 #include "result_lines.h"
 #include "tables.h"
@@ -288,3 +289,99 @@ TEST_F(ReceiveFaults, FullDiskKeepsTheMessageUnacknowledged) {
 }
 
 }  // namespace
+
+// The same breaks as the evening scheduler meets them: the host lists each file only until it was
+// fetched (kind E), so a file fetched but not booked is never offered again. After each broken run
+// the default `vanlink --receive` books whatever the break left in temp before it fetches the
+// rest: every result booked once, temp empty, and the run ends 0.
+struct BrokenFetch {
+  const char* option;  // "--lock-database": the database is locked during the import
+  int request;
+};
+
+void PrintTo(const BrokenFetch& c, std::ostream* os) { *os << c.option << ' ' << c.request; }
+
+class BrokenFetchThenScheduledRun : public ReceiveFaults,
+                                    public ::testing::WithParamInterface<BrokenFetch> {
+ protected:
+  void SetUp() override {
+    ReceiveFaults::SetUp();
+    // Today's files, listed only while nobody fetched them: the scheduled run's own list.
+    for (const ResultFile& f : files_)
+      SeedVanEntry(t_.station, {.id = QString::fromLatin1(f.serial),
+                                .sender = f.sender,
+                                .business = f.table == Table::kelmarin ? "300" : "200",
+                                .date = "20261216",
+                                .serial = f.serial,
+                                .records = f.records,
+                                .kind = {}});
+  }
+};
+
+TEST_P(BrokenFetchThenScheduledRun, BooksEveryResultOnce) {
+  const BrokenFetch& c = GetParam();
+  const bool lock_database = QByteArrayView(c.option) == "--lock-database";
+  QSqlDatabase locker = QSqlDatabase::addDatabase(u"QSQLITE"_qs, u"fetch-locker"_qs);
+  locker.setDatabaseName(t_.station.root().defaultDatabaseFile());
+  ASSERT_TRUE(locker.open());
+  {
+    ASSERT_TRUE(t_.startHost(
+        lock_database ? QStringList{}
+                      : QStringList{QString::fromLatin1(c.option), QString::number(c.request)}))
+        << t_.host_error.toStdString();
+    t_.makeSession();
+    ASSERT_TRUE(t_.connectLink() && t_.openBusinessDay());
+    vanlink::LinkSession& s = t_.session();
+    s.FlatButton3Click();
+    // A list refused or never answered ends the broken run here.
+    if (LinkTestStation::waitUntil([&] { return LinkSessionTestAccess::awaited_reply(s) == 9; },
+                                   8000)) {
+      if (lock_database) {
+        ASSERT_TRUE(QSqlQuery(locker).exec(u"BEGIN EXCLUSIVE"_qs));
+      }
+      s.FlatButton4Click();
+    }
+    // A reply that cannot be decrypted leaves the link open with nothing pending: the clerk
+    // closes it.
+    LinkTestStation::waitUntil([&] {
+      return s.socket().state() == QAbstractSocket::UnconnectedState || !t_.boxes.boxes.isEmpty() ||
+             !t_.ui.status_lines.filter(u"복호화 오류"_qs).isEmpty();
+    });
+    if (s.socket().state() != QAbstractSocket::UnconnectedState) s.FlatButton5Click();
+    if (lock_database) {
+      EXPECT_FALSE(TempFiles().isEmpty());
+      ASSERT_TRUE(QSqlQuery(locker).exec(u"ROLLBACK"_qs));
+    }
+  }
+  locker.close();
+  t_.stopHost();
+  const bool left_in_temp = !TempFiles().isEmpty();
+
+  ASSERT_TRUE(t_.startHost()) << t_.host_error.toStdString();
+  QString output;
+  QTextStream out(&output);
+  vanlink::console::UnattendedOptions receive;
+  receive.kind = vanlink::console::RunKind::Receive;
+  EXPECT_EQ(vanlink::console::RunUnattended(t_.station.root(), receive, t_.clock, out,
+                                            vanlink::LinkTiming{kTestTimingScale}),
+            vanlink::console::RunStatus::Done)
+      << output.toStdString();
+  EXPECT_EQ(output.contains(u"이전 수신에서 반영하지 못한 파일을 반영합니다"_qs), left_in_temp)
+      << output.toStdString();
+  ExpectEverythingBookedOnce();
+}
+
+// On the connection: 1 the opening, 2 the list inquiry, 3 its acknowledgement, 4 the first
+// receive request, 5 its data acknowledgement (the individual end answers it), then the second
+// file's request, the first file's individual-end answer and the second file's acknowledgement
+// in the order of the timers, and the total end (9 or 10).
+std::vector<BrokenFetch> EveryBreak() {
+  std::vector<BrokenFetch> cases;
+  for (const char* option : {"--drop-at", "--silent-at", "--refuse-at", "--corrupt-at"})
+    for (int request = 2; request <= 10; ++request) cases.push_back({option, request});
+  cases.push_back({"--lock-database", 0});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRequest, BrokenFetchThenScheduledRun,
+                         ::testing::ValuesIn(EveryBreak()));

@@ -137,6 +137,8 @@ class SendFaults : public ::testing::TestWithParam<BrokenSend> {
   // through the popup, answering the question Yes: "송신완료 처리" when the list shows the file
   // arrived, "다시 송신" otherwise. Returns the question.
   QString SettleDoubt(const QString& code) {
+    // The clerk asks for the list after the broken run, as only such a list can decide.
+    t_.clock.advanceSeconds(60);
     if (!t_.startHost({}) || (t_.makeSession(), !t_.connectLink()) || !t_.openBusinessDay())
       return u"no connection"_qs;
     vanlink::LinkSession& s = t_.session();

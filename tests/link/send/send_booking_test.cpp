@@ -253,6 +253,58 @@ TEST_F(SendTables, AFailedStepBooksNothingOfTheFile) {
   }
 }
 
+// A booking must change exactly the file's one history row. Trade codes are the two-character
+// codes wherever they are stored, so a padded code still books its file; no row, or two rows that
+// both claim the file, book nothing and leave the file in doubt with the reason.
+TEST_F(SendTables, BookingChangesExactlyOneHistoryRow) {
+  const QString date = QStringLiteral("20261216");
+  const station::SendFileKey key{date, QStringLiteral("91"), QStringLiteral("P1")};
+  struct Case {
+    const char* name;
+    QStringList history_codes;  // Trade_gubun of the file's history rows
+    const char* data_code;
+    bool booked;
+  };
+  for (const Case& c :
+       {Case{"padded codes", {u"91 "_qs}, "91 ", true}, Case{"no waiting row", {}, "91", false},
+        Case{"two rows claim the file", {u"91"_qs, u"91 "_qs}, "91", false}}) {
+    SCOPED_TRACE(c.name);
+    db_.close();
+    QFile::remove(station_.root().defaultDatabaseFile());
+    db_ = station_.createDatabase();
+    for (const QString& code : c.history_codes)
+      AddHistory(Table::kinhistory, QStringLiteral("P1"), code, date);
+    AddHistory(Table::kinhistory, QStringLiteral("P2"), QStringLiteral("91"), date);
+    AddData(Table::kelmarin, date, QStringLiteral("P1"), QString::fromLatin1(c.data_code));
+    AddSendFile(date, QStringLiteral("P1"), "11head\r\n33000001000000000100\r\n");
+    const station::SendRun run = station::NewSendRun(clock_.now());
+    ASSERT_TRUE(station::JournalRequestAnswered(db_, run, key, u"20261221140000"_qs, clock_.now()));
+    ASSERT_TRUE(station::JournalLastBlockSent(db_, run, key, 2, clock_.now()));
+
+    const Booking booking = BookSentFile(
+        db_, station_.root(), {91, date, QStringLiteral("P1"), "090000", "1"}, clock_,
+        [&](QString* error) { return station::JournalBooked(db_, run, key, clock_.now(), error); });
+    EXPECT_EQ(booking.booked, c.booked);
+    EXPECT_EQ(station::SendFileInDoubt(db_, key), !c.booked);
+    EXPECT_EQ(SqlRows(db_, u"SELECT Send_recv FROM kelmarin"_qs),
+              QList<QStringList>{{c.booked ? u"1"_qs : u"0"_qs}});
+    EXPECT_EQ(SqlRows(db_, u"SELECT COUNT(*) FROM transdsp"_qs),
+              QList<QStringList>{{c.booked ? u"1"_qs : u"0"_qs}});
+    QList<QStringList> statuses;
+    for (qsizetype i = 0; i < c.history_codes.size(); ++i)
+      statuses << QStringList{c.booked ? u"2"_qs : u"1"_qs};
+    EXPECT_EQ(SqlRows(db_, u"SELECT Status FROM kinhistory WHERE Gikwan_code = 'P1'"_qs), statuses);
+    EXPECT_EQ(SqlRows(db_, u"SELECT Status FROM kinhistory WHERE Gikwan_code = 'P2'"_qs),
+              QList<QStringList>{{u"1"_qs}});
+    if (!c.booked) {
+      ASSERT_EQ(booking.failures.size(), 2);
+      EXPECT_EQ(booking.failures[0], QString::fromUtf8(kHistoryUpdateFailedText));
+      EXPECT_TRUE(booking.failures[1].contains(QStringLiteral("%1건").arg(c.history_codes.size())))
+          << booking.failures[1].toStdString();
+    }
+  }
+}
+
 // The journal's view of a file over its moments, and the clerk's two choices.
 TEST_F(SendTables, AFileIsInDoubtFromItsLastBlockUntilItsBookingOrTheClerksChoice) {
   const QString date = QStringLiteral("20261216");
@@ -294,31 +346,134 @@ TEST_F(SendTables, AFileIsInDoubtFromItsLastBlockUntilItsBookingOrTheClerksChoic
   EXPECT_FALSE(list.error.isEmpty());
 }
 
-// The host's list of sent files (kind S) against a run in doubt: same send date, business and
-// record count, sent at or after the run's send request.
-TEST(SendReconciliation, ListedSentFileMatchesOnlyOnEveryFact) {
-  QByteArray message(1024, ' ');
-  const QList<QByteArray> entries{
-      "SAB12300202612211405090000000000250010000",  // the same file
-      "SAB12300202612211405080000000000250020000",  // sent before the run
-      "SAB12200202612211405090000000000250030000",  // withdrawal
-      "SAB12300202612201405090000000000250040000",  // another day
-      "SAB12300202612211405090000000000240050000",  // 24 records
-      "RBK01300202612211405090000000000250060000",  // a result, not a sent file
-  };
-  message.replace(30, 2, "06");
-  for (int i = 0; i < entries.size(); ++i) message.replace(64 + 41 * i, 41, entries[i]);
-  const QList<VanSentFile> sent = SentFilesOfList(message);
-  ASSERT_EQ(sent.size(), 5);
+namespace {
+
+// A list message of the host (0620/100) numbered block_no, with these entries.
+QByteArray ListMessage(const QList<QByteArray>& entries, int block_no = 1) {
+  QByteArray message = "00620100VVANAB1220261221150000" +
+                       QByteArray::number(entries.size()).rightJustified(2, '0') +
+                       QByteArray::number(block_no).rightJustified(7, '0') + "00";
+  message += QByteArray(23, ' ');
+  for (const QByteArray& e : entries) message += e;
+  return message;
+}
+
+// A sent-file entry of station AB12 on 2026-12-21.
+QByteArray SentEntry(const char* business, const char* time, int records, int serial,
+                     const char* sender = "AB12") {
+  return QByteArray("S") + sender + business + "20261221" + time + time +
+         QByteArray::number(records).rightJustified(6, '0') +
+         QByteArray::number(serial).rightJustified(3, '0') + "0000";
+}
+
+}  // namespace
+
+// The host's list against a file in doubt: only a whole kind S list asked after the run decides,
+// and an entry is the file only when every fact agrees and no other file could have made it.
+TEST(SendReconciliation, DecidesOnlyOnFacts) {
   station::InDoubtFile run;
+  run.file = {u"20261221"_qs, u"91"_qs, u"I1"_qs};
   run.request_sent_at = u"20261221140509"_qs;
+  run.last_block_sent_at = u"20261221140512"_qs;
   run.record_count = 25;
-  const auto match = MatchingSentFile(sent, {run}, '3');
-  ASSERT_TRUE(match);
-  EXPECT_EQ(match->send_time, u"140509"_qs);
-  EXPECT_FALSE(MatchingSentFile(sent.mid(1), {run}, '3'));
-  run.record_count = 24;
-  EXPECT_TRUE(MatchingSentFile(sent, {run}, '3'));
-  message.replace(30, 2, "0x");
-  EXPECT_TRUE(SentFilesOfList(message).isEmpty());
+  station::InDoubtFile other_same_size =
+      run;  // another institution's file, sent in the same moments
+  other_same_size.file.institution_code = u"I2"_qs;
+  const QByteArray the_file = SentEntry("300", "140509", 25, 1);
+  QList<QByteArray> filler;  // sent files of the day that are not it
+  for (int i = 0; i < 30; ++i) filler << SentEntry("300", "090000", 7, 10 + i);
+  const QDateTime after(QDate(2026, 12, 21), QTime(15, 0));
+
+  struct Case {
+    const char* name;
+    QList<QByteArray> messages;  // empty: no kind S list was asked
+    QDateTime asked_at;
+    QList<station::InDoubtFile> others;
+    ReconcileVerdict verdict;
+  };
+  const QList<Case> cases{
+      {"no kind S list", {}, after, {}, ReconcileVerdict::CannotDecide},
+      {"list from before the run",
+       {ListMessage({the_file})},
+       QDateTime(QDate(2026, 12, 21), QTime(14, 5, 12)),
+       {},
+       ReconcileVerdict::CannotDecide},
+      {"the file listed", {ListMessage({the_file})}, after, {}, ReconcileVerdict::Held},
+      {"nothing of the day", {ListMessage({})}, after, {}, ReconcileVerdict::NotHeld},
+      {"same size, sent before the run",
+       {ListMessage({SentEntry("300", "140508", 25, 1)})},
+       after,
+       {},
+       ReconcileVerdict::NotHeld},
+      {"same size, withdrawal side",
+       {ListMessage({SentEntry("200", "140509", 25, 1)})},
+       after,
+       {},
+       ReconcileVerdict::NotHeld},
+      {"same size, another station",
+       {ListMessage({SentEntry("300", "140509", 25, 1, "ZZ99")})},
+       after,
+       {},
+       ReconcileVerdict::NotHeld},
+      {"other size, same moment",
+       {ListMessage({SentEntry("300", "140509", 24, 1)})},
+       after,
+       {},
+       ReconcileVerdict::NotHeld},
+      {"another file of the same size in the run's moments",
+       {ListMessage({the_file})},
+       after,
+       {other_same_size},
+       ReconcileVerdict::CannotDecide},
+      {"two candidates",
+       {ListMessage({the_file, SentEntry("300", "140511", 25, 2)})},
+       after,
+       {},
+       ReconcileVerdict::CannotDecide},
+      {"the file in the second message",
+       {ListMessage(filler.mid(0, 23)),
+        ListMessage(filler.mid(23) + QList<QByteArray>{the_file}, 2)},
+       after,
+       {},
+       ReconcileVerdict::Held},
+      {"not in 30 entries",
+       {ListMessage(filler.mid(0, 23)), ListMessage(filler.mid(23), 2)},
+       after,
+       {},
+       ReconcileVerdict::NotHeld},
+      {"only the first 23 came",
+       {ListMessage(filler.mid(0, 23))},
+       after,
+       {},
+       ReconcileVerdict::CannotDecide},
+      {"23 and the empty end",
+       {ListMessage(filler.mid(0, 23)), ListMessage({}, 2)},
+       after,
+       {},
+       ReconcileVerdict::NotHeld},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<VanSentList> list;
+    if (!c.messages.isEmpty()) {
+      list = VanSentList{c.asked_at, u"20261221"_qs, u"20261221"_qs, {}, 0, false};
+      for (const QByteArray& m : c.messages) {
+        EXPECT_EQ(IsListContinuation(m), m != c.messages.first());
+        AddListMessage(*list, m);
+      }
+    }
+    const Reconciliation r = ReconcileInDoubt(list, {run}, c.others, '3', u"AB12"_qs);
+    EXPECT_EQ(r.verdict, c.verdict) << r.text.toStdString();
+    EXPECT_EQ(r.text.contains(u"판단할 수 없습니다"_qs),
+              c.verdict == ReconcileVerdict::CannotDecide)
+        << r.text.toStdString();
+    if (c.verdict == ReconcileVerdict::Held) {
+      EXPECT_EQ(r.held->send_time, u"140509"_qs);
+    }
+  }
+  // A list whose dates do not cover the run decides nothing either.
+  VanSentList other_days{after, u"20261222"_qs, u"20261231"_qs, {}, 0, false};
+  AddListMessage(other_days, ListMessage({}));
+  EXPECT_EQ(ReconcileInDoubt(other_days, {run}, {}, '3', u"AB12"_qs).verdict,
+            ReconcileVerdict::CannotDecide);
 }

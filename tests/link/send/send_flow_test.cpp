@@ -358,18 +358,94 @@ TEST_F(SendFlow, FilesThatCannotBeSentStayWaitingAndTheClerkIsTold) {
   EXPECT_EQ(SqlRows(db_, u"SELECT Send_recv FROM kelmarin"_qs), QList<QStringList>{{u"0"_qs}});
 }
 
-TEST_F(SendFlow, NothingWaitingSendsTheTotalEndAtOnce) {
+// A run counts from the list it sends: nothing waiting (the clerk excluded it, or no list was
+// loaded on this connection, as after a finished run) sends nothing and never says all was sent.
+TEST_F(SendFlow, NothingWaitingSendsNothingAndSaysSo) {
   Prepare();
   AddFile(Table::kinhistory, u"X001"_qs, u"91"_qs, u"20261211"_qs, 1, 1, TransferFile(3, "33"));
+  AddFile(Table::kinhistory, u"X002"_qs, u"91"_qs, u"20261211"_qs, 1, 1, TransferFile(3, "33"));
   ASSERT_TRUE(Connect()) << t_.host_error.toStdString();
+  const QString nothing_waits = u"송신대기에있는 파일이 없습니다!!!"_qs;
   session().FlatButton2Click();
-  session().N2Click();
+  for (int row : {1, 2}) {
+    session().StringGrid1SelectCell(row);
+    session().N2Click();
+  }
+  session().FlatButton7Click();
+  EXPECT_TRUE(t_.ui.noticeTexts().contains(nothing_waits));
+  EXPECT_TRUE(session().socket().isOpen());
+
+  session().StringGrid1SelectCell(1);
+  session().N1Click();
   session().FlatButton7Click();
   ASSERT_TRUE(WaitForMemo(kAllSent)) << t_.ui.memo_history.join(u'\n').toStdString();
-  EXPECT_EQ(Heads(SendRequests()), QList<QByteArray>{"00800900 00 0000000"});
-  EXPECT_TRUE(t_.ui.noticeTexts().contains(kAllSent));
-  EXPECT_FALSE(session().socket().isOpen());
-  EXPECT_EQ(SqlRows(db_, u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"1"_qs}});
+  ASSERT_TRUE(t_.connectLink() && t_.openBusinessDay());
+  t_.ui.notices.clear();
+  const qsizetype requests = SendRequests().size();
+  session().FlatButton7Click();  // a fresh connection, no list loaded
+  EXPECT_TRUE(t_.ui.noticeTexts().contains(nothing_waits));
+  EXPECT_FALSE(t_.ui.noticeTexts().contains(kAllSent));
+  EXPECT_EQ(t_.ui.memo_history.count(kAllSent), 1);
+  EXPECT_TRUE(session().socket().isOpen());
+  EXPECT_EQ(SendRequests().size(), requests);
+  EXPECT_EQ(SqlRows(db_, u"SELECT Gikwan_code, Status FROM kinhistory"_qs),
+            (QList<QStringList>{{u"X001"_qs, u"2"_qs}, {u"X002"_qs, u"1"_qs}}));
+}
+
+// The database decides what goes, not the list on the screen: what another program did between
+// the list and the send (sent and booked it, left it in doubt, deleted its rows, replaced its
+// file or its rows) is read again right before each file's send request; such a file is passed
+// over with the reason, and its row shows its real state.
+TEST_F(SendFlow, FilesChangedSinceTheListArePassedOver) {
+  Prepare();
+  for (const char* code : {"SENT", "DOUB", "GONE", "FILE", "ROWS", "GOOD"})
+    AddFile(Table::kinhistory, QString::fromLatin1(code), u"91"_qs, u"20261211"_qs, 3, 1,
+            TransferFile(3, "33"), 1);
+  ASSERT_TRUE(Connect()) << t_.host_error.toStdString();
+  session().FlatButton2Click();
+  ASSERT_EQ(Column(0), QStringList(6, u"송신대기"_qs));
+
+  ASSERT_TRUE(
+      QSqlQuery(db_).exec(u"UPDATE kinhistory SET Status = '2' WHERE Gikwan_code = 'SENT'"_qs));
+  const station::SendRun other_run = station::NewSendRun(t_.clock.now());
+  const station::SendFileKey doubt{u"20261211"_qs, u"91"_qs, u"DOUB"_qs};
+  ASSERT_TRUE(
+      station::JournalRequestAnswered(db_, other_run, doubt, u"20261216102030"_qs, t_.clock.now()));
+  ASSERT_TRUE(station::JournalLastBlockSent(db_, other_run, doubt, 3, t_.clock.now()));
+  ASSERT_TRUE(QSqlQuery(db_).exec(u"DELETE FROM kinhistory WHERE Gikwan_code = 'GONE'"_qs));
+  t_.station.writeBytes(u"send/202612/11/FILE.dat"_qs, TransferFile(4, "33"));
+  ASSERT_TRUE(
+      QSqlQuery(db_).exec(u"UPDATE kinhistory SET Req_cnt = 4 WHERE Gikwan_code = 'ROWS'"_qs));
+
+  session().FlatButton7Click();
+  ASSERT_TRUE(WaitForMemo(kAllSent)) << t_.ui.memo_history.join(u'\n').toStdString();
+  EXPECT_EQ(Column(0), (QStringList{u"송신완료"_qs, u"확인필요"_qs, u"송신불가"_qs, u"송신불가"_qs,
+                                    u"송신불가"_qs, u"송신완료"_qs}));
+  EXPECT_EQ(Heads(SendRequests()),
+            (QList<QByteArray>{"30700100 00 0000001", "30710100 03 0000001", "00800800 00 0000001",
+                               "00800900 00 0000001"}));
+  EXPECT_EQ(SqlRows(db_, u"SELECT Gikwan_code FROM kinhistory WHERE Status = '2'"_qs),
+            (QList<QStringList>{{u"SENT"_qs}, {u"GOOD"_qs}}));
+  for (const char* code : {"SENT", "GONE", "FILE", "ROWS"})
+    EXPECT_EQ(t_.ui.memo_history
+                  .filter(u"[기관코드 %1, 이체일자 20261211] 파일은 송신하지 않습니다: "_qs.arg(
+                      QString::fromLatin1(code)))
+                  .size(),
+              1)
+        << code << '\n'
+        << t_.ui.memo_history.join(u'\n').toStdString();
+  EXPECT_EQ(t_.ui.memo_history.filter(u"DOUB"_qs).filter(u"확인필요"_qs).size(), 1);
+
+  // Nothing of a list left to send: the run says so and not that all was sent.
+  ASSERT_TRUE(t_.connectLink() && t_.openBusinessDay());
+  session().FlatButton2Click();
+  ASSERT_EQ(Column(2), (QStringList{u"DOUB"_qs, u"FILE"_qs, u"ROWS"_qs}));
+  ASSERT_TRUE(QSqlQuery(db_).exec(
+      u"UPDATE kinhistory SET Status = '2' WHERE Gikwan_code IN ('FILE', 'ROWS')"_qs));
+  session().FlatButton7Click();
+  ASSERT_TRUE(WaitForMemo(u"송신할 파일이 없습니다."_qs))
+      << t_.ui.memo_history.join(u'\n').toStdString();
+  EXPECT_EQ(t_.ui.memo_history.count(kAllSent), 1);
 }
 
 TEST_F(SendFlow, ListBeyondItsSizeAndEmptyListAreToldToTheClerk) {

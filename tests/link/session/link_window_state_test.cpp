@@ -1,6 +1,7 @@
 #include "link_test_station.h"
 
 #include <gtest/gtest.h>
+#include <QSqlQuery>
 
 using vanlink::LinkButton;
 using vanlink::LinkGrid;
@@ -21,6 +22,10 @@ TEST(LinkWindowState, FirstShowReadsSettingsDatesAndListKind) {
   EXPECT_STREQ(Access::list_to_date(s).data(), "20261216");
   EXPECT_STREQ(Access::list_kind(s).data(), "A");
   EXPECT_TRUE(s.database().isOpen());
+  // Journal marks and bookings reach the disk at their commit, before the next byte leaves.
+  QSqlQuery synchronous(s.database());
+  ASSERT_TRUE(synchronous.exec(QStringLiteral("PRAGMA synchronous")) && synchronous.next());
+  EXPECT_EQ(synchronous.value(0).toInt(), 2);  // FULL
   for (LinkButton b : {LinkButton::FlatButton2, LinkButton::FlatButton7, LinkButton::FlatButton3,
                        LinkButton::FlatButton4, LinkButton::FlatButton8})
     EXPECT_FALSE(t.ui.enabled(b));

@@ -46,7 +46,10 @@ struct LinkSessionTestAccess {
     s.send_run = {};
     s.send_request_sent_at.clear();
     s.last_block_journaled = false;
-    s.van_sent_files.reset();
+    s.van_sent_list.reset();
+    s.sent_list_open = false;
+    s.send_run_files = 0;
+    s.send_listed_facts.clear();
     s.sending_trade_code = 0;
     s.sending_trade_date.clear();
     s.sending_institution_code.clear();
