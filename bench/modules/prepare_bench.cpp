@@ -49,9 +49,10 @@ double RunOnce(const QByteArray& csv, int run) {
 
     QElapsedTimer timer;
     timer.start();
-    const auto lines = transfer::ReadAccountsFile(csv_file.fileName(), &error);
-    if (!lines) Fail(error);
-    const auto checked = transfer::CheckAccountLines(*lines, station::TransferLayout::Numbered);
+    const auto list =
+        transfer::ReadAccountList(csv_file.fileName(), station::TransferLayout::Numbered);
+    if (list.refusal) Fail(list.refusal->text());
+    const auto checked = transfer::CheckAccountLines(list.lines, station::TransferLayout::Numbered);
     const auto result = transfer::SaveTransfer(
         root, *db, station::TransferLayout::Numbered,
         {station::Direction::Deposit, u"1000001"_qs, u"91"_qs, u"20261216"_qs}, checked, false);

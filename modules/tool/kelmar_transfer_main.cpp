@@ -40,6 +40,7 @@ const char kDescription[] =
     "      --institution CODE --trade-code CODE --date YYYYMMDD --group NAME [AMOUNTS.csv|.xlsx]\n"
     "      [--replace] [--wait SECONDS]   (the group's accounts; amounts of this time from the\n"
     "      list, if given)\n"
+    "      [--past-date]\n"
     "  kelmar-transfer report STATION_FOLDER --from YYYYMMDD --to YYYYMMDD\n"
     "      [--direction deposit|withdrawal] [--csv FILE] [--xlsx FILE]\n\n"
     "--replace replaces a file still waiting to be sent (송신대기) or one no row speaks for; a\n"
@@ -104,10 +105,25 @@ int Prepare(const QCommandLineParser& parser, const station::StationRoot& root) 
     Print(stderr, *fault);
     return kBadInput;
   }
+  switch (transfer::TradeDateSpanFrom(request.trade_date, QDate::currentDate())) {
+    case transfer::TradeDateSpan::Ahead:
+      break;
+    case transfer::TradeDateSpan::Past:
+      if (parser.isSet(QStringLiteral("past-date"))) break;
+      Print(stderr, transfer::PastDateText(request.trade_date) +
+                        QStringLiteral(" 지난 날짜로 작성하려면 --past-date를 주십시오."));
+      return kBadInput;
+    case transfer::TradeDateSpan::TooFar:
+      Print(stderr, transfer::TooFarDateText(request.trade_date));
+      return kBadInput;
+  }
   auto db = OpenDatabase(root);
   if (!db) return kStationFault;
   const auto lines = AccountsToPrepare(parser, *db, request, layout);
-  if (!lines) return kBadInput;
+  if (!lines) {
+    Print(stderr, QStringLiteral("오류가 있어 아무것도 작성하지 않았습니다."));
+    return kBadInput;
+  }
   const QString source = args.value(2, parser.value(QStringLiteral("group")));
   const transfer::CheckedAccounts accounts = transfer::CheckAccountLines(*lines, layout);
   for (const transfer::CheckedLine& l : accounts.lines)
@@ -198,6 +214,7 @@ int main(int argc, char** argv) {
       {QStringLiteral("wait"),
        QStringLiteral("wait up to this long for the station lock (default 30)"),
        QStringLiteral("seconds"), QStringLiteral("30")},
+      {QStringLiteral("past-date"), QStringLiteral("take a trade date before today")},
       {QStringLiteral("from"), QStringLiteral("first trade date"), QStringLiteral("yyyymmdd")},
       {QStringLiteral("to"), QStringLiteral("last trade date"), QStringLiteral("yyyymmdd")},
       {QStringLiteral("csv"), QStringLiteral("also write the list as CSV (CP949)"),

@@ -24,11 +24,35 @@ LineFault CheckAccount(const QString& raw, station::TransferLayout layout, QByte
   return LineFault::None;
 }
 
+// Digits, grouped by thousands or not at all ("1,234,567"), an optional ".0" or ".00" and an
+// optional "원" at the end.
+LineFault AmountDigits(QString text, QString* digits) {
+  text = text.trimmed();
+  if (text.endsWith(u'원')) text = text.chopped(1).trimmed();
+  if (text.startsWith(u'-')) {
+    QString rest;
+    return AmountDigits(text.mid(1), &rest) == LineFault::None ? LineFault::AmountNotPositive
+                                                               : LineFault::AmountNotNumber;
+  }
+  if (const qsizetype point = text.indexOf(u'.'); point >= 0) {
+    const QString fraction = text.mid(point + 1);
+    text.truncate(point);
+    if (!AllAsciiDigits(fraction) || fraction.size() > 2) return LineFault::AmountNotNumber;
+    if (fraction.count(u'0') != fraction.size()) return LineFault::AmountFraction;
+  }
+  const QStringList groups = text.split(u',');
+  for (const QString& g : groups)
+    if (!AllAsciiDigits(g)) return LineFault::AmountNotNumber;
+  for (qsizetype i = 0; i < groups.size() && groups.size() > 1; ++i)
+    if (groups[i].size() > 3 || (i > 0 && groups[i].size() != 3)) return LineFault::AmountGrouping;
+  *digits = groups.join(QString());
+  return LineFault::None;
+}
+
 LineFault CheckAmount(const QString& raw, station::TransferLayout layout, qint64* amount) {
-  const QString text = Without(raw.trimmed(), u',');
-  if (text.isEmpty()) return LineFault::AmountMissing;
-  if (text.startsWith(u'-') && AllAsciiDigits(text.mid(1))) return LineFault::AmountNotPositive;
-  if (!AllAsciiDigits(text)) return LineFault::AmountNotNumber;
+  if (raw.trimmed().isEmpty()) return LineFault::AmountMissing;
+  QString text;
+  if (const LineFault fault = AmountDigits(raw, &text); fault != LineFault::None) return fault;
   qsizetype first = 0;
   while (first < text.size() - 1 && text[first] == u'0') ++first;
   if (text.size() - first > 13) return LineFault::AmountTooLarge;
@@ -58,6 +82,8 @@ QString FaultField(LineFault fault) {
       return QStringLiteral("계좌번호");
     case LineFault::AmountMissing:
     case LineFault::AmountNotNumber:
+    case LineFault::AmountGrouping:
+    case LineFault::AmountFraction:
     case LineFault::AmountNotPositive:
     case LineFault::AmountTooLarge:
       return QStringLiteral("금액");
@@ -85,6 +111,10 @@ QString FaultText(LineFault fault, station::TransferLayout layout) {
       return QStringLiteral("금액이 없습니다.");
     case LineFault::AmountNotNumber:
       return QStringLiteral("금액은 숫자만 입력하십시오.");
+    case LineFault::AmountGrouping:
+      return QStringLiteral("금액의 쉼표(,)는 세 자리마다 찍어야 합니다.");
+    case LineFault::AmountFraction:
+      return QStringLiteral("금액에 원 미만 단위가 있습니다.");
     case LineFault::AmountNotPositive:
       return QStringLiteral("금액은 0보다 커야 합니다.");
     case LineFault::AmountTooLarge:

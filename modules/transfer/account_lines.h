@@ -17,6 +17,11 @@ struct InputLine {
   QString amount;
 };
 
+}  // namespace transfer
+// Lists of a million lines grow by moving their bytes.
+Q_DECLARE_TYPEINFO(transfer::InputLine, Q_RELOCATABLE_TYPE);
+namespace transfer {
+
 enum class LineFault {
   None,
   AccountMissing,
@@ -24,6 +29,8 @@ enum class LineFault {
   AccountLength,
   AmountMissing,
   AmountNotNumber,
+  AmountGrouping,
+  AmountFraction,
   AmountNotPositive,
   AmountTooLarge,
   DuplicateAccount,
@@ -40,6 +47,10 @@ struct CheckedLine {
   station::TransferRecord record;
 };
 
+}  // namespace transfer
+Q_DECLARE_TYPEINFO(transfer::CheckedLine, Q_RELOCATABLE_TYPE);
+namespace transfer {
+
 struct CheckedAccounts {
   QList<CheckedLine> lines;
   int fault_count = 0;
@@ -54,8 +65,9 @@ struct CheckedAccounts {
 // Accounts shorter than this are refused as typing errors.
 inline constexpr int kMinAccountDigits = 6;
 
-// Blank lines are left out; hyphens in accounts and thousands separators in amounts are taken
-// away, since clerks and spreadsheets write them so.
+// Blank lines are left out; hyphens in accounts are taken away, since clerks write them so. An
+// amount is digits, grouped by thousands or not at all ("1,234,567"), with an optional ".0" or
+// ".00" and an optional "원" at the end.
 CheckedAccounts CheckAccountLines(const QList<InputLine>& input, station::TransferLayout layout);
 
 // "12행 금액: ..." for one bad line.

@@ -1,38 +1,50 @@
 #pragma once
 
 #include "transfer/account_lines.h"
+#include "transfer_file.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
-// Reading the accounts of a transfer file from a CSV file (CP949 or UTF-8) or an .xlsx workbook.
+// Reading the accounts of a transfer file from a CSV file or an .xlsx workbook. A list is taken
+// only when every cell's meaning is certain; otherwise it is refused with the line (row), the
+// column and what is wrong. The rows taken are then checked line by line (CheckAccountLines).
 namespace transfer {
 
-// One row of a table with its line (CSV) or row number (sheet), 1-based.
-struct SourceRow {
-  int line = 0;
-  QStringList cells;
+// Lists larger than this are refused before a byte of them is parsed.
+inline constexpr qint64 kMaxListFileBytes = 64LL * 1024 * 1024;
+// A row with more cells, or a cell longer than this (bytes as the file holds them), is refused.
+inline constexpr int kMaxListCells = 256;
+inline constexpr int kMaxListCellBytes = 1024;
+
+struct ListRefusal {
+  int line = 0;    // line of the CSV or row of the sheet, 1-based; 0 for the file as a whole
+  QString column;  // "2열" in a CSV, "B열" in a sheet; empty when no one column is at fault
+  QString what;
+
+  // "3행 B열: 계좌번호 셀이 숫자 셀입니다. ..."
+  QString text() const;
 };
 
-// UTF-8 when the bytes are valid UTF-8 (a byte order mark is dropped), CP949 otherwise.
-QString DecodeText(const QByteArray& bytes);
+struct AccountList {
+  QList<InputLine> lines;
+  std::optional<ListRefusal> refusal;
+};
 
-// Comma-separated (or tab-separated, when the first line has tabs and no commas), with quoted
-// fields as spreadsheets write them.
-QList<SourceRow> ParseCsv(const QString& text);
+// The list in a file: .xlsx by its suffix, CSV otherwise. At most MaxRecords(layout) accounts.
+AccountList ReadAccountList(const QString& path, station::TransferLayout layout);
 
-// The first sheet of an .xlsx workbook; nullopt with the reason when it cannot be read.
-std::optional<QList<SourceRow>> ReadXlsxRows(const QString& path, QString* error);
-
-// Which columns hold the account and the amount. A first row that names them (계좌번호, 금액,
-// account, amount, ...) is a heading: it gives the columns and is skipped. Without one the first
-// column is the account and the second the amount.
-QList<InputLine> AccountLinesFromRows(const QList<SourceRow>& rows);
-
-// A .csv or .xlsx file by its suffix.
+// The same for callers that show one message: the lines, or nullopt with "<path>: <refusal>". At
+// most as many accounts as the numbered layout holds; CheckAccountLines bounds the lettered one.
 std::optional<QList<InputLine>> ReadAccountsFile(const QString& path, QString* error);
+
+// A CSV list as bytes: UTF-8 (with or without a byte order mark), UTF-16 with a byte order mark,
+// or CP949; comma or tab separated; lines ending in CR LF, LF or CR.
+AccountList ReadCsvList(const QByteArray& bytes, int max_rows);
+
+// The first sheet of an .xlsx workbook, streamed: memory does not grow with the sheet.
+AccountList ReadXlsxList(const QString& path, int max_rows);
 
 }  // namespace transfer

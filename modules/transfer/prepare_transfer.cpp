@@ -116,7 +116,30 @@ std::optional<QString> CheckRequest(const TransferRequest& request,
   if (request.trade_date.size() != 8 || !date.isValid() || date.year() < 2000)
     return QStringLiteral("이체일자 %1이(가) 올바르지 않습니다 (yyyymmdd).")
         .arg(request.trade_date);
+  // The file's header holds the date as yymmdd, read back as 20yymmdd.
+  if (date.year() >= 2100)
+    return QStringLiteral("이체일자 %1은(는) 2099년 12월 31일까지만 쓸 수 있습니다.")
+        .arg(request.trade_date);
   return std::nullopt;
+}
+
+TradeDateSpan TradeDateSpanFrom(const QString& trade_date, QDate today) {
+  const QDate date = QDate::fromString(trade_date, QStringLiteral("yyyyMMdd"));
+  if (date < today) return TradeDateSpan::Past;
+  if (date > today.addYears(1)) return TradeDateSpan::TooFar;
+  return TradeDateSpan::Ahead;
+}
+
+QString PastDateText(const QString& trade_date) {
+  return QStringLiteral("이체일자 %1은(는) 지난 날짜입니다.")
+      .arg(QDate::fromString(trade_date, QStringLiteral("yyyyMMdd"))
+               .toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+QString TooFarDateText(const QString& trade_date) {
+  return QStringLiteral("이체일자 %1은(는) 오늘부터 1년 안이어야 합니다.")
+      .arg(QDate::fromString(trade_date, QStringLiteral("yyyyMMdd"))
+               .toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 std::optional<QString> TradeDateWarning(const QSqlDatabase& db, const QString& trade_date) {

@@ -30,6 +30,13 @@ std::optional<QString> CodeAndTradeFault(station::Direction direction, const QSt
 // The first fault of the request's fields, as the clerk reads it; none when every field is good.
 std::optional<QString> CheckRequest(const TransferRequest& request, station::TransferLayout layout);
 
+// A trade date from today to a year ahead is taken; a past one only when the clerk confirms it
+// (a file may be prepared late on purpose); one further ahead never.
+enum class TradeDateSpan { Ahead, Past, TooFar };
+TradeDateSpan TradeDateSpanFrom(const QString& trade_date, QDate today);
+QString PastDateText(const QString& trade_date);  // "이체일자 2026-12-01은(는) 지난 날짜입니다."
+QString TooFarDateText(const QString& trade_date);  // "... 1년 안이어야 합니다."
+
 // "2026-12-25 일자는 휴일(성탄절)입니다." or "... 일요일입니다."; none on a business day.
 std::optional<QString> TradeDateWarning(const QSqlDatabase& db, const QString& trade_date);
 

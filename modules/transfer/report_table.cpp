@@ -11,9 +11,15 @@
 namespace transfer {
 namespace {
 
-QString CsvCell(const QString& text) {
-  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')) return text;
-  return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+// A spreadsheet program runs a cell that begins with =, +, - or @ (or a tab or CR before one) as
+// a formula; an apostrophe in front keeps it text.
+QString CsvCell(const QString& cell) {
+  QString text = cell;
+  if (!text.isEmpty() && QStringLiteral("=+-@\t\r").contains(text[0])) text.prepend(u'\'');
+  if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
+      !text.contains(u'\r'))
+    return text;
+  return u'"' + text.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
 }
 
 QString ShownDate(const QString& yyyymmdd) {
@@ -103,13 +109,17 @@ ReportTable TransferAccountsTable(const TransferSummary& transfer,
 
 bool WriteCsv(const ReportTable& table, const QString& path, QString* error) {
   QString text;
-  auto line = [&text](const QStringList& cells) {
+  // Amounts and counts go out as plain numbers, so a spreadsheet reads them as numbers.
+  auto line = [&text, &table](const QStringList& cells, bool numbers) {
     QStringList out;
-    for (const QString& c : cells) out << CsvCell(c);
+    for (qsizetype i = 0; i < cells.size(); ++i)
+      out << (numbers && table.number_columns.contains(static_cast<int>(i))
+                  ? QString(cells[i]).remove(u',')
+                  : CsvCell(cells[i]));
     text += out.join(u',') + QStringLiteral("\r\n");
   };
-  line(table.headings);
-  for (const QStringList& row : table.rows) line(row);
+  line(table.headings, false);
+  for (const QStringList& row : table.rows) line(row, true);
   QSaveFile file(path);
   const QByteArray bytes = station::cp949::Encode(text);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {

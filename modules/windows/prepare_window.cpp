@@ -361,6 +361,18 @@ bool TransferPrepareWindow::SaveTransferFile() {
                        .arg(checked_.fault_count));
     return false;
   }
+  switch (transfer::TradeDateSpanFrom(request.trade_date, QDate::currentDate())) {
+    case transfer::TradeDateSpan::Ahead:
+      break;
+    case transfer::TradeDateSpan::Past:
+      if (!boxes_.question(transfer::PastDateText(request.trade_date) +
+                           QStringLiteral("\n그래도 이체파일을 작성하시겠습니까?")))
+        return false;
+      break;
+    case transfer::TradeDateSpan::TooFar:
+      boxes_.warning(transfer::TooFarDateText(request.trade_date));
+      return false;
+  }
   if (const auto warning = transfer::TradeDateWarning(db_, request.trade_date))
     if (!boxes_.question(*warning + QStringLiteral("\n그래도 이체파일을 작성하시겠습니까?")))
       return false;

@@ -43,10 +43,9 @@ TEST(StationAccess, GroupMemberWorksAndAnOutsiderCannotRead) {
   }
   ASSERT_EQ(::chmod(QFile::encodeName(accounts).constData(), 0644), 0);
   const QString transfer = QStringLiteral(STATION_BUILD_DIR "/kelmar-transfer");
-  const QStringList prepare{
-      u"prepare"_qs, root.path(),        u"--direction"_qs, u"deposit"_qs, u"--institution"_qs,
-      u"1000001"_qs, u"--trade-code"_qs, u"91"_qs,          u"--date"_qs,  u"20261216"_qs,
-      accounts};
+  const QStringList prepare{u"prepare"_qs,       root.path(),    u"--direction"_qs,  u"deposit"_qs,
+                            u"--institution"_qs, u"1000001"_qs,  u"--trade-code"_qs, u"91"_qs,
+                            u"--date"_qs,        u"20261216"_qs, u"--past-date"_qs,  accounts};
   const QString sendFile = root.file(u"send/202612/16/1000001.dat"_qs);
 
   // An outsider: no settings, no listing, no database, nothing written.

@@ -4,30 +4,16 @@
 #include "station_lock.h"
 #include "tables.h"
 #include "temp_station.h"
+#include "transfer_tool_run.h"
 
 #include <gtest/gtest.h>
+#include <QDate>
 #include <QFile>
-#include <QProcess>
 #include <QSqlQuery>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
 
 namespace {
-
-struct ToolRun {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-ToolRun Tool(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(STATION_BUILD_DIR "/kelmar-transfer"), args);
-  if (!p.waitForFinished(30000)) return {};
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
-}
 
 class KelmarTransfer : public ::testing::Test {
  protected:
@@ -37,7 +23,18 @@ class KelmarTransfer : public ::testing::Test {
   }
   void TearDown() override { db = QSqlDatabase(); }
 
-  QStringList prepare(const QString& csv, const QString& date = u"20261216"_qs) {
+  // A trade date ahead of today, as a prepared file's is.
+  static QString Tomorrow() { return QDate::currentDate().addDays(1).toString(u"yyyyMMdd"_qs); }
+  static QDate NextSunday() {
+    QDate d = QDate::currentDate().addDays(1);
+    while (d.dayOfWeek() != Qt::Sunday) d = d.addDays(1);
+    return d;
+  }
+  static QString SendFile(const QDate& date) {
+    return date.toString(u"'send/'yyyyMM'/'dd'/20000010.dat'"_qs);
+  }
+
+  QStringList prepare(const QString& csv, const QString& date = Tomorrow()) {
     return {u"prepare"_qs,       st.path(),      u"--direction"_qs,  u"withdrawal"_qs,
             u"--institution"_qs, u"20000010"_qs, u"--trade-code"_qs, u"01"_qs,
             u"--date"_qs,        date,           st.path(csv)};
@@ -56,7 +53,7 @@ TEST_F(KelmarTransfer, BadLinesAreListedAndNothingIsWritten) {
       << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(u": 4행 계좌번호: 계좌번호는 6~15자리입니다."_qs))
       << r.err.toStdString();
-  EXPECT_FALSE(QFile::exists(st.path(u"send/202612/16/20000010.dat"_qs)));
+  EXPECT_FALSE(QFile::exists(st.path(SendFile(QDate::currentDate().addDays(1)))));
   QSqlQuery q(db);
   ASSERT_TRUE(q.exec(u"SELECT COUNT(*) FROM kelmarout"_qs) && q.next());
   EXPECT_EQ(q.value(0).toInt(), 0);
@@ -64,24 +61,30 @@ TEST_F(KelmarTransfer, BadLinesAreListedAndNothingIsWritten) {
 
 TEST_F(KelmarTransfer, PrepareWarnsOfAHolidayRefusesToReplaceAndReports) {
   st.writeCp949(u"good.csv"_qs, u"110200300001,1000\n110200300002,2000\n"_qs);
-  ToolRun r = Tool(prepare(u"good.csv"_qs, u"20261220"_qs));
+  const QDate sunday = NextSunday();
+  const QString date = sunday.toString(u"yyyyMMdd"_qs);
+  ToolRun r = Tool(prepare(u"good.csv"_qs, date));
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.err.contains(u"경고: 2026-12-20 일자는 일요일입니다."_qs));
+  EXPECT_TRUE(
+      r.err.contains(u"경고: %1 일자는 일요일입니다."_qs.arg(sunday.toString(u"yyyy-MM-dd"_qs))));
   EXPECT_TRUE(r.out.contains(u"2건 3,000원"_qs)) << r.out.toStdString();
-  EXPECT_TRUE(st.readBytes(u"send/202612/20/20000010.dat"_qs).startsWith("H0020000010  261220"));
+  EXPECT_TRUE(st.readBytes(SendFile(sunday)).startsWith("H0020000010  " + date.mid(2).toLatin1()));
 
-  r = Tool(prepare(u"good.csv"_qs, u"20261220"_qs));
+  r = Tool(prepare(u"good.csv"_qs, date));
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.contains(u"상태: 송신대기"_qs)) << r.err.toStdString();
-  r = Tool(prepare(u"good.csv"_qs, u"20261220"_qs) << u"--replace"_qs);
+  r = Tool(prepare(u"good.csv"_qs, date) << u"--replace"_qs);
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
 
-  r = Tool({u"report"_qs, st.path(), u"--from"_qs, u"20261201"_qs, u"--to"_qs, u"20261231"_qs,
-            u"--csv"_qs, st.path(u"report.csv"_qs)});
+  r = Tool({u"report"_qs, st.path(), u"--from"_qs, date, u"--to"_qs, date, u"--csv"_qs,
+            st.path(u"report.csv"_qs)});
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
-  EXPECT_TRUE(r.out.contains(u"출금\t2026-12-20\t01\t\t20000010\t송신대기\t2\t3,000"_qs))
+  EXPECT_TRUE(r.out.contains(
+      u"출금\t%1\t01\t\t20000010\t송신대기\t2\t3,000"_qs.arg(sunday.toString(u"yyyy-MM-dd"_qs))))
       << r.out.toStdString();
-  EXPECT_TRUE(station::cp949::Decode(st.readBytes(u"report.csv"_qs)).contains(u"20000010"_qs));
+  // The report's CSV holds amounts as plain numbers.
+  EXPECT_TRUE(station::cp949::Decode(st.readBytes(u"report.csv"_qs))
+                  .contains(u",20000010,송신대기,2,3000,"_qs));
 }
 
 TEST_F(KelmarTransfer, OfConcurrentPreparesOfOneFileExactlyOneWinsEveryRound) {
@@ -96,7 +99,7 @@ TEST_F(KelmarTransfer, OfConcurrentPreparesOfOneFileExactlyOneWinsEveryRound) {
   }
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
-    const QString date = QDate(2026, 11, 2).addDays(round).toString(u"yyyyMMdd"_qs);
+    const QString date = QDate::currentDate().addDays(1 + round).toString(u"yyyyMMdd"_qs);
     QProcess runs[kLists];
     for (int list = 0; list < kLists; ++list) {
       QStringList args = prepare(u"list%1.csv"_qs.arg(list), date);

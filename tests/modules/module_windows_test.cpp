@@ -56,14 +56,17 @@ class ModuleWindows : public ::testing::Test {
     db = st.createDatabase();
     station::InsertByColumn(db, station::Table::trade,
                             {{u"trade_code"_qs, u"70"_qs}, {u"trade_name"_qs, u"급여입금"_qs}});
-    station::InsertByColumn(db, station::Table::holyday,
-                            {{u"HolyDate"_qs, u"20261225"_qs}, {u"Content"_qs, u"성탄절"_qs}});
+    station::InsertByColumn(
+        db, station::Table::holyday,
+        {{u"HolyDate"_qs, holiday.toString(u"yyyyMMdd"_qs)}, {u"Content"_qs, u"성탄절"_qs}});
   }
   void TearDown() override { db = QSqlDatabase(); }
 
   TempStation st;
   QSqlDatabase db;
   RecordingMessageBoxes boxes;
+  const QDate holiday = QDate::currentDate().addDays(8);
+  const QString holiday_file = holiday.toString(u"'send/'yyyyMM'/'dd'/1000001.dat'"_qs);
 };
 
 TEST_F(ModuleWindows, BulkDepositFromCsvWithABadLineAHolidayAndAnExistingFile) {
@@ -74,7 +77,7 @@ TEST_F(ModuleWindows, BulkDepositFromCsvWithABadLineAHolidayAndAnExistingFile) {
   EXPECT_EQ(codes->itemText(0), u"91"_qs);
   codes->setCurrentIndex(1);
   Control<QLineEdit>(w, "Edit1")->setText(u"1000001"_qs);
-  Control<QDateEdit>(w, "DateTimePicker1")->setDate(QDate(2026, 12, 25));
+  Control<QDateEdit>(w, "DateTimePicker1")->setDate(holiday);
   st.writeCp949(u"a.csv"_qs, u"계좌번호,금액\n110200300001,1000\n110200300002,0\n"_qs);
   w.ask_import_path = [&] { return st.path(u"a.csv"_qs); };
   Control<QPushButton>(w, "BitBtn1")->click();
@@ -86,7 +89,7 @@ TEST_F(ModuleWindows, BulkDepositFromCsvWithABadLineAHolidayAndAnExistingFile) {
   EXPECT_EQ(Cell(grid, 1, 3), u"금액: 금액은 0보다 커야 합니다."_qs);
   Control<QPushButton>(w, "BitBtn5")->click();
   EXPECT_EQ(boxes.texts(), QStringList{u"오류가 있는 행이 1건 있습니다. 고친 후 저장하십시오."_qs});
-  EXPECT_FALSE(QFile::exists(st.path(u"send/202612/25/1000001.dat"_qs)));
+  EXPECT_FALSE(QFile::exists(st.path(holiday_file)));
 
   // The clerk corrects the amount in the grid.
   grid->model()->setData(grid->model()->index(1, 2), u"2500"_qs);
@@ -95,17 +98,18 @@ TEST_F(ModuleWindows, BulkDepositFromCsvWithABadLineAHolidayAndAnExistingFile) {
   boxes.boxes.clear();
   boxes.answers = {false};
   Control<QPushButton>(w, "BitBtn5")->click();
-  EXPECT_EQ(boxes.texts(),
-            QStringList{
-                u"2026-12-25 일자는 휴일(성탄절)입니다.\n그래도 이체파일을 작성하시겠습니까?"_qs});
-  EXPECT_FALSE(QFile::exists(st.path(u"send/202612/25/1000001.dat"_qs)));
+  EXPECT_EQ(
+      boxes.texts(),
+      QStringList{u"%1 일자는 휴일(성탄절)입니다.\n그래도 이체파일을 작성하시겠습니까?"_qs.arg(
+          holiday.toString(u"yyyy-MM-dd"_qs))});
+  EXPECT_FALSE(QFile::exists(st.path(holiday_file)));
 
   boxes.boxes.clear();
   boxes.answers = {true};
   Control<QPushButton>(w, "BitBtn5")->click();
   ASSERT_EQ(boxes.boxes.size(), 2);
   EXPECT_EQ(boxes.boxes[1].kind, Kind::Information);
-  EXPECT_TRUE(QFile::exists(st.path(u"send/202612/25/1000001.dat"_qs)));
+  EXPECT_TRUE(QFile::exists(st.path(holiday_file)));
 
   // Saving again meets the waiting file: the question names its state, No keeps it.
   boxes.boxes.clear();
@@ -115,7 +119,7 @@ TEST_F(ModuleWindows, BulkDepositFromCsvWithABadLineAHolidayAndAnExistingFile) {
   ASSERT_EQ(boxes.boxes.size(), 2);
   EXPECT_TRUE(boxes.boxes[1].text.contains(u"상태: 송신대기"_qs))
       << boxes.boxes[1].text.toStdString();
-  EXPECT_TRUE(st.readBytes(u"send/202612/25/1000001.dat"_qs).contains("000000001000"));
+  EXPECT_TRUE(st.readBytes(holiday_file).contains("000000001000"));
 }
 
 // 대량입금 그룹: the registered institution named with its usual trade code, the group's accounts,
@@ -160,6 +164,7 @@ TEST_F(ModuleWindows, GroupDepositTakesTheGroupAndThisTimesAmounts) {
   w.ImportAccountsFile(st.path(u"now.csv"_qs));
   ASSERT_TRUE(w.checked().ok());
   EXPECT_EQ(w.checked().total_amount, 2200);
+  boxes.answers = {true};  // yes to the past trade date
   ASSERT_TRUE(w.SaveTransferFile()) << boxes.texts().join(u'\n').toStdString();
   EXPECT_TRUE(QFile::exists(st.path(u"send/202612/16/1000001.dat"_qs)));
 }
@@ -171,6 +176,10 @@ TEST_F(ModuleWindows, HistoryViewerMarksRefusedAccountsAndExports) {
   st.writeCp949(u"b.csv"_qs, u"110200300001,1000\n110200300007,700\n110200300003,300\n"_qs);
   prepare.ImportAccountsFile(st.path(u"b.csv"_qs));
   WaitIdle(prepare);
+  ASSERT_FALSE(prepare.SaveTransferFile());  // a past date waits for the clerk's yes
+  EXPECT_EQ(boxes.texts(), QStringList{u"이체일자 2026-12-16은(는) 지난 날짜입니다.\n"
+                                       u"그래도 이체파일을 작성하시겠습니까?"_qs});
+  boxes.answers = {true};
   ASSERT_TRUE(prepare.SaveTransferFile());
   // The bank's results as the import books them.
   station::UpdateWhere(db, station::Table::kouthistory, {{u"Status"_qs, u"2"_qs}}, {});
@@ -208,8 +217,7 @@ TEST_F(ModuleWindows, HistoryViewerMarksRefusedAccountsAndExports) {
   WaitIdle(w);
   const QString csv = station::cp949::Decode(st.readBytes(u"list.csv"_qs));
   EXPECT_TRUE(csv.startsWith(u"구분,이체일자,업무구분,업무명,기관코드,상태,의뢰건수"_qs));
-  EXPECT_TRUE(
-      csv.contains(u"출금,2026-12-16,92,,2000001,결과수신,3,\"2,000\",2,\"1,300\",1,700\r\n"_qs))
+  EXPECT_TRUE(csv.contains(u"출금,2026-12-16,92,,2000001,결과수신,3,2000,2,1300,1,700\r\n"_qs))
       << csv.toStdString();
   target = st.path(u"accounts.xlsx"_qs);
   w.ExportAccounts(true);

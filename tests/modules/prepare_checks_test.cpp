@@ -49,7 +49,13 @@ TEST(AccountLines, EachBadLineIsShownWithItsFault) {
       {"12345678901234567", "1000", TransferLayout::Numbered, LineFault::AccountLength},
       {"1234567890123456", "1000", TransferLayout::Lettered, LineFault::AccountLength},
       {"110200300001", "", TransferLayout::Numbered, LineFault::AmountMissing},
-      {"110200300001", "12.50", TransferLayout::Numbered, LineFault::AmountNotNumber},
+      {"110200300001", "12.50", TransferLayout::Numbered, LineFault::AmountFraction},
+      {"110200300001", "12.5.0", TransferLayout::Numbered, LineFault::AmountNotNumber},
+      {"110200300001", "12,34", TransferLayout::Numbered, LineFault::AmountGrouping},
+      {"110200300001", "1234,567", TransferLayout::Numbered, LineFault::AmountGrouping},
+      {"110200300001", ",100", TransferLayout::Numbered, LineFault::AmountNotNumber},
+      {"110200300001", "1 000", TransferLayout::Numbered, LineFault::AmountNotNumber},
+      {"110200300001", "-1,000원", TransferLayout::Numbered, LineFault::AmountNotPositive},
       {"110200300001", "1e6", TransferLayout::Numbered, LineFault::AmountNotNumber},
       {"110200300001", "0", TransferLayout::Numbered, LineFault::AmountNotPositive},
       {"110200300001", "-500", TransferLayout::Numbered, LineFault::AmountNotPositive},
@@ -93,26 +99,27 @@ TEST(AccountSources, CsvInCp949WithHeadingAndQuotedAmounts) {
   TempStation st;
   st.writeCp949(u"a.csv"_qs,
                 u"이름,금액,계좌번호\n홍길동,\"1,500\",110200300001\n\n김철수,700,110200300002"_qs);
-  QString error;
-  const auto lines = transfer::ReadAccountsFile(st.path(u"a.csv"_qs), &error);
-  ASSERT_TRUE(lines) << error.toStdString();
-  ASSERT_EQ(lines->size(), 3);
-  EXPECT_EQ((*lines)[0].line, 2);
-  EXPECT_EQ((*lines)[0].account, u"110200300001"_qs);
-  EXPECT_EQ((*lines)[0].amount, u"1,500"_qs);
-  EXPECT_EQ((*lines)[2].line, 4);
-  EXPECT_EQ((*lines)[2].amount, u"700"_qs);
+  const auto list = transfer::ReadAccountList(st.path(u"a.csv"_qs), TransferLayout::Numbered);
+  ASSERT_FALSE(list.refusal) << list.refusal->text().toStdString();
+  const auto& lines = list.lines;
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0].line, 2);
+  EXPECT_EQ(lines[0].account, u"110200300001"_qs);
+  EXPECT_EQ(lines[0].amount, u"1,500"_qs);
+  EXPECT_EQ(lines[1].line, 4);
+  EXPECT_EQ(lines[1].amount, u"700"_qs);
 }
 
 TEST(AccountSources, Utf8WithByteOrderMarkEnglishHeadingAndNoHeading) {
-  EXPECT_EQ(transfer::DecodeText("\xEF\xBB\xBF\xEA\xB8\x88\xEC\x95\xA1"), u"금액"_qs);
-  auto lines = transfer::AccountLinesFromRows(
-      transfer::ParseCsv(u"Account,Amount\r\n110200300001,10\r\n"_qs));
-  ASSERT_EQ(lines.size(), 1);
-  EXPECT_EQ(lines[0].line, 2);
-  lines = transfer::AccountLinesFromRows(transfer::ParseCsv(u"110200300001\t10\n"_qs));
-  ASSERT_EQ(lines.size(), 1);
-  EXPECT_EQ(lines[0].amount, u"10"_qs);
+  auto list = transfer::ReadCsvList(
+      "\xEF\xBB\xBF"
+      "Account No.,Amount (KRW)\r\n110200300001,10\r\n",
+      10);
+  ASSERT_EQ(list.lines.size(), 1);
+  EXPECT_EQ(list.lines[0].line, 2);
+  list = transfer::ReadCsvList("110200300001\t10\n", 10);
+  ASSERT_EQ(list.lines.size(), 1);
+  EXPECT_EQ(list.lines[0].amount, u"10"_qs);
 }
 
 TEST(AccountSources, XlsxWrittenByTheExportIsReadBack) {
@@ -124,16 +131,18 @@ TEST(AccountSources, XlsxWrittenByTheExportIsReadBack) {
   table.number_columns = {1};
   QString error;
   ASSERT_TRUE(transfer::WriteXlsx(table, st.path(u"a.xlsx"_qs), &error)) << error.toStdString();
-  const auto lines = transfer::ReadAccountsFile(st.path(u"a.xlsx"_qs), &error);
-  ASSERT_TRUE(lines) << error.toStdString();
-  ASSERT_EQ(lines->size(), 2);
-  EXPECT_EQ((*lines)[0].account, u"110200300001"_qs);
-  EXPECT_EQ((*lines)[0].amount, u"1234567"_qs);
-  EXPECT_EQ((*lines)[1].line, 3);
+  const auto list = transfer::ReadAccountList(st.path(u"a.xlsx"_qs), TransferLayout::Numbered);
+  ASSERT_FALSE(list.refusal) << list.refusal->text().toStdString();
+  ASSERT_EQ(list.lines.size(), 2);
+  EXPECT_EQ(list.lines[0].account, u"110200300001"_qs);
+  EXPECT_EQ(list.lines[0].amount, u"1234567"_qs);
+  EXPECT_EQ(list.lines[1].line, 3);
 
   st.writeBytes(u"broken.xlsx"_qs, "PK not a workbook");
-  EXPECT_FALSE(transfer::ReadAccountsFile(st.path(u"broken.xlsx"_qs), &error));
-  EXPECT_TRUE(error.contains(u"broken.xlsx"_qs));
+  const auto broken =
+      transfer::ReadAccountList(st.path(u"broken.xlsx"_qs), TransferLayout::Numbered);
+  ASSERT_TRUE(broken.refusal);
+  EXPECT_TRUE(broken.refusal->text().contains(u"broken.xlsx"_qs));
 }
 
 class Prepare : public ::testing::Test {

@@ -219,16 +219,16 @@ TEST_P(RoundTrip, AGroupTransferPreparedByTheToolIsBookedWithTheHostsCounts) {
   tool.start(QStringLiteral(STATION_BUILD_DIR "/kelmar-transfer"),
              {u"prepare"_qs, t.station.path(), u"--direction"_qs, u"deposit"_qs,
               u"--institution"_qs, code, u"--trade-code"_qs, u"70"_qs, u"--date"_qs, kTradeDate,
-              u"--group"_qs, payroll.name, t.station.path(u"amounts.csv"_qs)});
+              u"--group"_qs, payroll.name, u"--past-date"_qs, t.station.path(u"amounts.csv"_qs)});
   ASSERT_TRUE(tool.waitForFinished(30000));
   // The list names two members; the others keep no amount of this time, so nothing is written.
   EXPECT_EQ(tool.exitCode(), 1) << tool.readAllStandardError().toStdString();
   EXPECT_TRUE(transfer::TransfersOfFile(db, kTradeDate, code).isEmpty());
 
-  tool.start(
-      QStringLiteral(STATION_BUILD_DIR "/kelmar-transfer"),
-      {u"prepare"_qs, t.station.path(), u"--direction"_qs, u"deposit"_qs, u"--institution"_qs, code,
-       u"--trade-code"_qs, u"70"_qs, u"--date"_qs, kTradeDate, u"--group"_qs, payroll.name});
+  tool.start(QStringLiteral(STATION_BUILD_DIR "/kelmar-transfer"),
+             {u"prepare"_qs, t.station.path(), u"--direction"_qs, u"deposit"_qs,
+              u"--institution"_qs, code, u"--trade-code"_qs, u"70"_qs, u"--date"_qs, kTradeDate,
+              u"--group"_qs, payroll.name, u"--past-date"_qs});
   ASSERT_TRUE(tool.waitForFinished(30000));
   // Member 4 has no usual amount: the group alone cannot be prepared either.
   EXPECT_EQ(tool.exitCode(), 1);
@@ -236,10 +236,10 @@ TEST_P(RoundTrip, AGroupTransferPreparedByTheToolIsBookedWithTheHostsCounts) {
 
   payroll.members[3].amount = u"250000"_qs;
   ASSERT_TRUE(registers::SaveGroup(db, layout(), payroll, true).ok);
-  tool.start(
-      QStringLiteral(STATION_BUILD_DIR "/kelmar-transfer"),
-      {u"prepare"_qs, t.station.path(), u"--direction"_qs, u"deposit"_qs, u"--institution"_qs, code,
-       u"--trade-code"_qs, u"70"_qs, u"--date"_qs, kTradeDate, u"--group"_qs, payroll.name});
+  tool.start(QStringLiteral(STATION_BUILD_DIR "/kelmar-transfer"),
+             {u"prepare"_qs, t.station.path(), u"--direction"_qs, u"deposit"_qs,
+              u"--institution"_qs, code, u"--trade-code"_qs, u"70"_qs, u"--date"_qs, kTradeDate,
+              u"--group"_qs, payroll.name, u"--past-date"_qs});
   ASSERT_TRUE(tool.waitForFinished(30000));
   ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 
