@@ -2,6 +2,8 @@
 // (check), and backs one up and restores it (backup, restore). Run `kelmar-station --help`.
 #include "backup/station_backup.h"
 #include "file_modes.h"
+#include "password_prompt.h"
+#include "station_access.h"
 #include "station_check.h"
 #include "station_root.h"
 #include "station_setup.h"
@@ -81,9 +83,18 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (const auto* init = std::get_if<admin::InitCommand>(&command)) {
+    admin::StationSetup setup = init->setup;
     QStringList done;
     QString error;
-    if (!admin::InitStation(init->setup, &done, &error)) {
+    // A station must not open with the factory password unless the administrator says so.
+    if (!setup.loginPassword && !init->keepFactoryPassword) {
+      setup.loginPassword = admin::AskLoginPassword(in, err, &error);
+      if (!setup.loginPassword) {
+        err << "kelmar-station init: " << error << '\n';
+        return 2;
+      }
+    }
+    if (!admin::InitStation(setup, &done, &error)) {
       err << "kelmar-station init: " << error << '\n';
       return 1;
     }
@@ -97,7 +108,11 @@ int main(int argc, char** argv) {
   if (const auto* restore = std::get_if<admin::RestoreCommand>(&command))
     return Restore(*restore, in, out, err);
   const auto& check = std::get<admin::CheckCommand>(command);
-  if (!QDir(check.folder).exists()) {
+  if (const station::PathReach reach = station::ReachPath(check.folder);
+      reach.reach == station::Reach::Denied) {
+    err << "kelmar-station check: " << station::DeniedText(check.folder) << '\n';
+    return 1;
+  } else if (!QDir(check.folder).exists()) {
     err << "kelmar-station check: 지점 폴더가 없습니다: " << check.folder << '\n';
     return 1;
   }

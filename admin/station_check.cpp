@@ -4,16 +4,19 @@
 #include "database.h"
 #include "file_modes.h"
 #include "ini_file.h"
+#include "station_access.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QStorageInfo>
 #include <QTcpSocket>
+#include <cerrno>
 
 namespace admin {
 namespace {
@@ -86,13 +89,20 @@ class Checker {
   void add(CheckItem item, bool ok, const QString& text) { lines_.append({item, ok, text}); }
 
   std::optional<station::IniFile> settingsFile(CheckItem item, const QString& path) {
-    QFile file(path);
-    if (!file.exists()) {
+    const station::PathReach reach = station::ReachPath(path);
+    if (reach.reach == station::Reach::Missing) {
       add(item, false,
           QStringLiteral("%1 파일이 없습니다. kelmar-station init으로 만드십시오.").arg(path));
       return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file(path);
+    if (reach.reach == station::Reach::Denied ||
+        (!file.open(QIODevice::ReadOnly) &&
+         ::access(QFile::encodeName(path).constData(), R_OK) != 0 && errno == EACCES)) {
+      add(item, false, station::DeniedText(path));
+      return std::nullopt;
+    }
+    if (!file.isOpen()) {
       add(item, false,
           QStringLiteral("%1 파일을 읽을 수 없습니다 (%2). 권한을 확인하십시오.")
               .arg(path, file.errorString()));
@@ -260,11 +270,22 @@ class Checker {
   // Settings, the database, logs and received files hold passwords and account data: nothing in
   // the station folder is for other users, and the clerks' group must be able to work in it.
   void stationModes() {
-    QStringList open, closed;
+    // A folder this user cannot list would pass unseen.
+    if (::access(QFile::encodeName(root_.path()).constData(), R_OK | X_OK) != 0) {
+      add(CheckItem::StationModes, false, station::DeniedText(root_.path()));
+      return;
+    }
+    QStringList open, closed, links, unreadable;
     const auto look = [&](const QString& path) {
       bool exists = false;
       const struct stat info = statOf(path, &exists);
-      if (!exists || S_ISLNK(info.st_mode)) return;
+      if (!exists) return;
+      if (S_ISLNK(info.st_mode)) {
+        links << path;
+        return;
+      }
+      if (S_ISDIR(info.st_mode) && ::access(QFile::encodeName(path).constData(), R_OK | X_OK) != 0)
+        unreadable << path;
       if (info.st_mode & S_IRWXO) open << path;
       if (!group_) return;
       const mode_t need = S_ISDIR(info.st_mode) ? (S_ISGID | S_IRWXG) : (S_IRGRP | S_IWGRP);
@@ -288,7 +309,18 @@ class Checker {
           QStringLiteral("%1 그룹이 쓸 수 없습니다: %2. chgrp -R %1 %3; 폴더는 chmod 2770, 파일은 "
                          "chmod 0660 하십시오.")
               .arg(options_.group, some(closed), root_.path()));
-    if (open.isEmpty() && closed.isEmpty())
+    // The programs refuse to work through a link: whoever may write in the folder could point a
+    // settings file or a folder anywhere another user (root among them) then writes.
+    if (!links.isEmpty())
+      add(CheckItem::StationModes, false,
+          QStringLiteral("심볼릭 링크가 있습니다: %1. 링크를 지우고 kelmar-station init "
+                         "--overwrite로 다시 만드십시오.")
+              .arg(some(links)));
+    if (!unreadable.isEmpty())
+      add(CheckItem::StationModes, false,
+          QStringLiteral("읽을 수 없어 점검하지 못했습니다: %1. 권한을 확인하십시오.")
+              .arg(some(unreadable)));
+    if (open.isEmpty() && closed.isEmpty() && links.isEmpty() && unreadable.isEmpty())
       add(CheckItem::StationModes, true,
           group_ ? QStringLiteral("폴더 2770, 파일 0660, 그룹 %1").arg(options_.group)
                  : QStringLiteral("다른 사용자에게 닫혀 있음"));

@@ -7,14 +7,35 @@
 #include "link_settings.h"
 #include "login_password.h"
 #include "station_root.h"
+#include "trade_codes.h"
 
+#include "no_follow.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHostAddress>
+#include <QRegularExpression>
 #include <QSqlDatabase>
+#include <cerrno>
+#include <cstring>
 
 namespace admin {
+
+bool IsHostNameOrAddress(const QString& host) {
+  QHostAddress address;
+  if (address.setAddress(host)) return true;
+  // A host name: dot-separated labels of letters, digits and hyphens, none starting or ending with
+  // a hyphen; no port, scheme, path or blank.
+  static const QRegularExpression name(
+      QStringLiteral("^(?=.{1,253}$)([A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\\.[A-Za-z0-9](["
+                     "A-Za-z0-9-]{0,61}"
+                     "[A-Za-z0-9])?)*\\.?$"));
+  return name.match(host).hasMatch();
+}
+
 namespace {
 
 constexpr char kConnection[] = "kelmar-station-init";
@@ -62,6 +83,10 @@ std::optional<QString> badSetup(const StationSetup& s) {
   if (s.firmKind != u"0" && s.firmKind != u"1")
     return QStringLiteral("--firm-kind 값은 0 또는 1입니다.");
   if (s.port < 1 || s.port > 65535) return QStringLiteral("--port 값은 1에서 65535 사이입니다.");
+  if (!IsHostNameOrAddress(s.host))
+    return QStringLiteral(
+               "--host 값은 호스트 이름이나 IP 주소 하나입니다 (포트는 --port로 주십시오): %1")
+        .arg(s.host);
   return std::nullopt;
 }
 
@@ -80,16 +105,27 @@ class Layout {
         done_(done),
         error_(error) {}
 
-  bool folder(const QString& path) {
-    if (!QDir().mkpath(path)) return fail(QStringLiteral("폴더를 만들 수 없습니다: %1").arg(path));
-    return mode(path);
+  bool stationFolder() {
+    if (!QDir().mkpath(root_.path()))
+      return fail(QStringLiteral("폴더를 만들 수 없습니다: %1").arg(root_.path()));
+    return mode(root_.path());
+  }
+
+  // A folder of the station, made and opened without following a link.
+  bool folder(const QString& name) {
+    const int fd = station::OpenStationFolder(root_.path(), name, true);
+    if (fd < 0)
+      return fail(QStringLiteral("폴더를 만들 수 없습니다: %1 (%2)")
+                      .arg(root_.file(name), QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
+    return mode(root_.file(name));
   }
 
   bool file(const QString& name, const QByteArray& content) {
     const QString path = root_.file(name);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
-      return fail(QStringLiteral("%1 파일을 쓸 수 없습니다: %2").arg(path, out.errorString()));
+    QString why;
+    if (!station::ReplaceFile(path, content, &why))
+      return fail(QStringLiteral("%1 파일을 쓸 수 없습니다: %2").arg(path, why));
     return mode(path);
   }
 
@@ -105,12 +141,18 @@ class Layout {
     const bool sqlite = station::ResolveAlias(root_).driver == u"QSQLITE";
     const QString file = root_.defaultDatabaseFile();
     if (sqlite) {
-      // Made before SQLite opens it, so its journal files take the station's mode from it.
-      if (!folder(QFileInfo(file).absolutePath())) return false;
-      QFile create(file);
-      if (!create.open(QIODevice::Append))
-        return fail(QStringLiteral("%1 파일을 만들 수 없습니다.").arg(file));
-      create.close();
+      // Made before SQLite opens it, so its journal files take the station's mode from it. An
+      // existing database is opened as it is, never through a link.
+      if (!folder(QStringLiteral("db"))) return false;
+      const int db = station::OpenStationFolder(root_.path(), QStringLiteral("db"), false);
+      const int fd =
+          db < 0 ? -1
+                 : ::openat(db, "kelmarfb.db", O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (db >= 0) ::close(db);
+      if (fd < 0)
+        return fail(QStringLiteral("%1 파일을 만들 수 없습니다. (%2)")
+                        .arg(file, QString::fromLocal8Bit(std::strerror(errno))));
+      ::close(fd);
       if (!mode(file)) return false;
     }
     QString why;
@@ -120,6 +162,7 @@ class Layout {
                                              station::OpenMode::CreateFile);
       // On a chain's central database the head office's views take in the new station.
       ok = db && station::CreateStationSchema(*db, &why) &&
+           station::AddMissingTradeNames(*db, &why) &&
            (station::ResolveAlias(root_).schema.isEmpty() ||
             station::CreateChainViews(*db, nullptr, &why));
       if (db) db->close();
@@ -155,6 +198,11 @@ bool InitStation(const StationSetup& setup, QStringList* done, QString* error) {
     if (!databaseIni) return false;
   }
   const station::StationRoot root(setup.folder);
+  // Root runs init: a link a clerk planted would make it write or change a file anywhere.
+  if (const QStringList links = station::StationLinks(root.path()); !links.isEmpty()) {
+    *error = station::StationLinksText(links);
+    return false;
+  }
   if (!setup.overwrite) {
     for (const char* name : kStationFiles) {
       if (QFileInfo::exists(root.file(QString::fromLatin1(name)))) {
@@ -168,9 +216,9 @@ bool InitStation(const StationSetup& setup, QStringList* done, QString* error) {
   }
 
   Layout layout(setup, done, error);
-  if (!layout.folder(root.path())) return false;
+  if (!layout.stationFolder()) return false;
   for (const char* name : kFolders)
-    if (!layout.folder(root.file(QString::fromLatin1(name)))) return false;
+    if (!layout.folder(QString::fromLatin1(name))) return false;
 
   QList<std::pair<QString, QString>> branch{{QStringLiteral("VOREL_CODE"), setup.vanCode},
                                             {QStringLiteral("VOREL_PASS"), setup.vanPassword},

@@ -25,6 +25,9 @@ struct StationSetup {
   bool overwrite = false;  // replace the settings of an existing station; rows are always kept
 };
 
+// A host name or an IP address, nothing more (no port, no scheme).
+bool IsHostNameOrAddress(const QString& host);
+
 // False with the reason in Korean when a value or a step fails; `done` lists what was made.
 bool InitStation(const StationSetup& setup, QStringList* done, QString* error);
 

@@ -116,7 +116,8 @@ ToolCommand ParseToolArguments(const QStringList& arguments, QTextStream& input)
   if (command == u"backup" || command == u"restore") return ParseArchiveCommand(command, rest);
   if (command != u"init") return usage(QStringLiteral("알 수 없는 명령입니다: %1").arg(command));
 
-  auto parsed = split(rest, kInitValueOptions, {QStringLiteral("--overwrite")});
+  auto parsed = split(rest, kInitValueOptions,
+                      {QStringLiteral("--overwrite"), QStringLiteral("--keep-factory-password")});
   if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
   Parsed& p = std::get<Parsed>(parsed);
   if (p.positional.size() != 1) return usage(QStringLiteral("지점 폴더 하나를 주십시오."));
@@ -130,6 +131,9 @@ ToolCommand ParseToolArguments(const QStringList& arguments, QTextStream& input)
       return usage(QStringLiteral("%1 값을 표준 입력에서 읽을 수 없습니다.").arg(option));
     p.values[option] = line;
   }
+  if (p.flags.contains(QStringLiteral("--keep-factory-password")) && p.values.contains(QStringLiteral("--login-password")))
+    return usage(
+        QStringLiteral("--login-password와 --keep-factory-password는 함께 줄 수 없습니다."));
   bool numeric = false;
   const int port = p.values.value(QStringLiteral("--port")).toInt(&numeric);
   if (!numeric) return usage(QStringLiteral("--port 값은 숫자입니다."));
@@ -149,6 +153,7 @@ ToolCommand ParseToolArguments(const QStringList& arguments, QTextStream& input)
   if (p.values.contains(QStringLiteral("--group")))
     s.group = p.values.value(QStringLiteral("--group"));
   s.overwrite = p.flags.contains(QStringLiteral("--overwrite"));
+  init.keepFactoryPassword = p.flags.contains(QStringLiteral("--keep-factory-password"));
   return init;
 }
 
@@ -158,7 +163,8 @@ QString ToolHelpText() {
       "\n"
       "사용법:\n"
       "  kelmar-station init 지점폴더 --van-code 코드 --van-password 암호 --bank-code 코드\n"
-      "                 --firm-kind 0|1 --host 호스트 --port 포트 [--login-password 암호]\n"
+      "                 --firm-kind 0|1 --host 호스트 --port 포트\n"
+      "                 [--login-password 암호 | --keep-factory-password]\n"
       "                 [--database 주소] [--group 그룹] [--overwrite]\n"
       "  kelmar-station check 지점폴더 [--group 그룹]\n"
       "  kelmar-station backup 지점폴더 보관파일|폴더/ [--keep 개수] [--wait 초]\n"
@@ -174,6 +180,10 @@ QString ToolHelpText() {
       "       이미 지점이 있는 폴더는 --overwrite 없이는 건드리지 않습니다(자료는 늘 남습니다).\n"
       "       암호나 주소를 - 로 주면 표준 입력에서 한 줄씩 읽습니다\n"
       "       (--van-password, --login-password, --database 순서).\n"
+      "       --host는 호스트 이름이나 IP 주소만 받습니다(포트는 --port).\n"
+      "       --login-password가 없으면 터미널에서 두 번 묻고, 터미널이 없으면 거절합니다.\n"
+      "       공장 출고 암호를 그대로 두려면 --keep-factory-password를 주십시오.\n"
+      "       새 지점의 trade 테이블에는 다섯 거래코드와 이름을 넣습니다.\n"
       "check  지점 폴더를 점검하고 항목마다 OK 또는 할 일을 한 줄로 알립니다: 설정 파일(CP949,\n"
       "       모든 키), 데이터베이스와 테이블, 암호 라이브러리 옆의 VAN 호스트 공개키, VAN 호스트\n"
       "       연결, 폴더와 파일 권한, 디스크 공간. 모두 OK일 때만 종료 상태가 0입니다.\n"
@@ -195,7 +205,8 @@ QString ToolHelpText() {
       "Usage:\n"
       "  kelmar-station init STATION_FOLDER --van-code CODE --van-password PASSWORD\n"
       "                 --bank-code CODE --firm-kind 0|1 --host HOST --port PORT\n"
-      "                 [--login-password PASSWORD] [--database URL] [--group NAME] [--overwrite]\n"
+      "                 [--login-password PASSWORD | --keep-factory-password]\n"
+      "                 [--database URL] [--group NAME] [--overwrite]\n"
       "  kelmar-station check STATION_FOLDER [--group NAME]\n"
       "  kelmar-station backup STATION_FOLDER ARCHIVE|FOLDER/ [--keep N] [--wait SECONDS]\n"
       "  kelmar-station restore STATION_FOLDER ARCHIVE [--other-station] [--yes]\n"
@@ -211,6 +222,10 @@ QString ToolHelpText() {
       "       (its database rows are always kept).\n"
       "       A password or URL given as - is read from standard input, one line each, in the\n"
       "       order --van-password, --login-password, --database.\n"
+      "       --host takes a host name or an IP address only (the port goes to --port).\n"
+      "       Without --login-password the password is asked twice on the terminal, and init\n"
+      "       refuses when there is none; --keep-factory-password keeps the factory password.\n"
+      "       A new station's trade table gets the five trade codes and their names.\n"
       "check  checks a station folder and prints a line for each item, OK or what to do:\n"
       "       settings (CP949, every key), the database and its tables, the VAN host's public\n"
       "       key beside the cipher library, the VAN host's address, folder and file modes,\n"

@@ -9,7 +9,8 @@
 
 // The command line of kelmar-station:
 //   kelmar-station init STATION_FOLDER --van-code CODE --van-password PASSWORD --bank-code CODE
-//                       --firm-kind 0|1 --host HOST --port PORT [--login-password PASSWORD]
+//                       --firm-kind 0|1 --host HOST --port PORT
+//                       [--login-password PASSWORD | --keep-factory-password]
 //                       [--database URL] [--group NAME] [--overwrite]
 //   kelmar-station check STATION_FOLDER [--group NAME]
 //   kelmar-station backup STATION_FOLDER ARCHIVE|FOLDER/ [--keep N] [--wait SECONDS]
@@ -21,6 +22,7 @@ namespace admin {
 struct HelpRequest {};
 struct InitCommand {
   StationSetup setup;
+  bool keepFactoryPassword = false;  // no --login-password, and none is to be asked for
 };
 struct CheckCommand {
   QString folder;

@@ -135,17 +135,7 @@ bool writeTransfers(const station::StationRoot& root, const QSqlDatabase& db, co
 }
 
 bool writeReferenceRows(const QSqlDatabase& db, const DemoOptions& o, QString* error) {
-  const std::pair<const char*, const char*> trades[] = {{"91", "일반입금"},
-                                                        {"70", "급여입금"},
-                                                        {"80", "연금입금"},
-                                                        {"92", "일반출금"},
-                                                        {"01", "자동이체출금"}};
-  for (const auto& [code, name] : trades)
-    if (!insert(db, Table::trade,
-                {{QStringLiteral("trade_code"), QString::fromLatin1(code)},
-                 {QStringLiteral("trade_name"), QString::fromUtf8(name)}},
-                error))
-      return false;
+  if (!station::AddMissingTradeNames(db, error)) return false;
   const int year = o.tradeDate.year();
   const std::pair<QDate, const char*> holidays[] = {{QDate(year, 1, 1), "신정"},
                                                     {QDate(year, 3, 1), "삼일절"},

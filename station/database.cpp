@@ -2,6 +2,8 @@
 
 #include "chain_views.h"
 #include "ini_file.h"
+#include "no_follow.h"
+#include "station_access.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,6 +134,16 @@ std::optional<QString> PostgresConnectOptions(const DatabaseAlias& alias, QStrin
 std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
                                                 const QString& connectionName, QString* error,
                                                 OpenMode mode) {
+  if (const QStringList links = StationLinks(root.path()); !links.isEmpty()) {
+    if (error) *error = StationLinksText(links);
+    return std::nullopt;
+  }
+  // A database.ini that cannot be read would silently mean the default SQLite file.
+  if (const IniRead aliasFile = IniFile::read(root.databaseIni());
+      aliasFile.state == IniRead::State::Unreadable) {
+    if (error) *error = UnusableIniText(root.databaseIni(), aliasFile);
+    return std::nullopt;
+  }
   const DatabaseAlias alias = ResolveAlias(root);
   QSqlDatabase db = QSqlDatabase::contains(connectionName)
                         ? QSqlDatabase::database(connectionName, false)
@@ -163,7 +175,9 @@ std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
       if (!file.exists() && !create.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("파일을 만들 수 없습니다. [%1] %2")
                         .arg(alias.database, create.errorString()));
-    } else if (!file.exists()) {
+    } else if (const PathReach reach = ReachPath(alias.database); reach.reach == Reach::Denied) {
+      return fail(DeniedText(alias.database));
+    } else if (reach.reach != Reach::Present) {
       return fail(QStringLiteral("파일이 없습니다."));
     }
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

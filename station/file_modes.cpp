@@ -1,10 +1,10 @@
 #include "file_modes.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -33,11 +33,23 @@ bool ApplyStationMode(const QString& path, std::optional<gid_t> group, QString* 
               .arg(path, QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno)));
     return false;
   };
+  // Changed on the opened file itself: a link put in its place is refused, never followed.
+  const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail("cannot open it without following a link");
+  struct stat info {};
+  const auto failClosing = [&](const char* what) {
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return fail(what);
+  };
+  if (::fstat(fd, &info) != 0) return failClosing("cannot read its mode");
   // The group first: changing it may clear the set-group-id bit the mode then sets.
-  if (group && ::lchown(encoded.constData(), static_cast<uid_t>(-1), *group) != 0)
-    return fail("cannot change the group");
-  const mode_t mode = QFileInfo(path).isDir() ? kStationFolderMode : kStationFileMode;
-  if (::chmod(encoded.constData(), mode) != 0) return fail("cannot change the mode");
+  if (group && ::fchown(fd, static_cast<uid_t>(-1), *group) != 0)
+    return failClosing("cannot change the group");
+  const mode_t mode = S_ISDIR(info.st_mode) ? kStationFolderMode : kStationFileMode;
+  if (::fchmod(fd, mode) != 0) return failClosing("cannot change the mode");
+  ::close(fd);
   return true;
 }
 

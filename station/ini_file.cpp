@@ -1,10 +1,14 @@
 #include "ini_file.h"
 
 #include "cp949.h"
+#include "no_follow.h"
+#include "station_access.h"
+
+#include <unistd.h>
+#include <cerrno>
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <vector>
@@ -115,14 +119,31 @@ QByteArray missingLastLineEnd(const QByteArray& content, const QByteArray& eol) 
 
 IniRead IniFile::read(const QString& path) {
   IniRead result;
-  const QFileInfo info(path);
-  if (!info.exists() && !info.isSymLink()) return result;
+  // Only a file that is really absent stands for the defaults; one behind a folder this user may
+  // not enter is unreadable, and the user is told why.
+  const PathReach reach = ReachPath(path);
+  if (reach.reach == Reach::Missing) return result;
+  if (reach.reach == Reach::Denied) {
+    result.state = IniRead::State::Unreadable;
+    result.reason = DeniedText(path);
+    return result;
+  }
+  // Whoever may write in the station folder could point a link at a file only this user may read.
+  if (QFileInfo(path).isSymLink()) {
+    result.state = IniRead::State::Unreadable;
+    result.reason = StationLinksText({path});
+    return result;
+  }
   QFile file(path);
   QByteArray bytes;
   if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
   if (!file.isOpen() || file.error() != QFileDevice::NoError) {
     result.state = IniRead::State::Unreadable;
-    result.reason = file.errorString();
+    result.reason = file.error() == QFileDevice::OpenError &&
+                            ::access(QFile::encodeName(path).constData(), R_OK) != 0 &&
+                            errno == EACCES
+                        ? DeniedText(path)
+                        : file.errorString();
     return result;
   }
   if (IsUtf8NotCp949(bytes)) {
@@ -188,13 +209,7 @@ void IniFile::setValue(QByteArrayView section, QByteArrayView key, QByteArrayVie
 }
 
 bool IniFile::save(const QString& path, QString* error) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(content_) != content_.size() ||
-      !file.commit()) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  return true;
+  return ReplaceFile(path, content_, error);
 }
 
 bool IsUtf8NotCp949(QByteArrayView bytes) {

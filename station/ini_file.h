@@ -32,7 +32,8 @@ class IniFile {
   std::optional<QByteArray> value(QByteArrayView section, QByteArrayView key) const;
   void setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
-  // Replaces the file atomically: a sibling file is written and flushed, then renamed over it.
+  // Replaces the file atomically: a sibling file is written and flushed, then renamed over it. A
+  // link in the file's place is refused.
   bool save(const QString& path, QString* error = nullptr) const;
 
   const QByteArray& content() const { return content_; }

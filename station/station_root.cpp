@@ -23,15 +23,20 @@ StationRoot::StationRoot(QString programDir, QString stationDir)
       root_(QDir::cleanPath(std::move(stationDir))) {}
 
 StationRoot StationRoot::installed() {
-  return locate(QCoreApplication::applicationDirPath(), qEnvironmentVariable(kRootVariable),
-                systemPointerFile());
+  const QString testPointer = qEnvironmentVariable(kTestPointerVariable);
+  return locate(QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath(),
+                qEnvironmentVariable(kRootVariable),
+                testPointer.isEmpty() ? systemPointerFile() : testPointer,
+                QFileInfo(QStringLiteral(KELMARFB_PROGRAM_FOLDER)).canonicalFilePath());
 }
 
 StationRoot StationRoot::locate(const QString& programDir, const QString& rootVariable,
-                                const QString& pointerFile) {
+                                const QString& pointerFile, const QString& packageProgramDir) {
   if (!rootVariable.isEmpty()) return StationRoot(programDir, QDir(rootVariable).absolutePath());
+  const bool packaged = !packageProgramDir.isEmpty() &&
+                        QDir::cleanPath(programDir) == QDir::cleanPath(packageProgramDir);
   QFile pointer(pointerFile);
-  if (pointer.open(QIODevice::ReadOnly | QIODevice::Text)) {
+  if (packaged && pointer.open(QIODevice::ReadOnly | QIODevice::Text)) {
     const QString named = QString::fromUtf8(pointer.readLine()).trimmed();
     if (!named.isEmpty() && QDir::isAbsolutePath(named)) return StationRoot(programDir, named);
   }

@@ -24,13 +24,17 @@ class StationRoot {
 
   // The folder of the running program, and the station folder it is told about.
   static StationRoot installed();
-  // The station folder: rootVariable (KELMARFB_ROOT) when set, else the absolute path on the
-  // first line of pointerFile (/etc/kelmarfb/station) when that file names one, else programDir.
+  // The station folder: rootVariable (KELMARFB_ROOT) when set, else, for a program running from
+  // the package's program folder only, the absolute path on the first line of pointerFile
+  // (/etc/kelmarfb/station) when that file names one, else programDir. A build or a copy of the
+  // programs elsewhere never works on the installed station by chance.
   static StationRoot locate(const QString& programDir, const QString& rootVariable,
-                            const QString& pointerFile);
+                            const QString& pointerFile, const QString& packageProgramDir);
 
   // Where the station folder was said to be, passed on to the programs the shell starts.
   static constexpr char kRootVariable[] = "KELMARFB_ROOT";
+  // Names another pointer file than the system's; only the tests set it.
+  static constexpr char kTestPointerVariable[] = "KELMARFB_TEST_POINTER_FILE";
   static QString systemPointerFile() { return QStringLiteral("/etc/kelmarfb/station"); }
 
   // The station folder and a file directly in it.

@@ -4,16 +4,35 @@ namespace station {
 namespace {
 
 constexpr TradeCode kTradeCodes[] = {
-    {"91", Direction::Deposit, '3', Table::kelmarin, Table::kinhistory},
-    {"70", Direction::Deposit, '3', Table::kelmarin, Table::kinhistory},
-    {"80", Direction::Deposit, '3', Table::kelmarin, Table::kinhistory},
-    {"92", Direction::Withdrawal, '2', Table::kelmarout, Table::kouthistory},
-    {"01", Direction::Withdrawal, '2', Table::kelmarout, Table::kouthistory},
+    {"91", Direction::Deposit, '3', Table::kelmarin, Table::kinhistory, "일반입금"},
+    {"70", Direction::Deposit, '3', Table::kelmarin, Table::kinhistory, "급여입금"},
+    {"80", Direction::Deposit, '3', Table::kelmarin, Table::kinhistory, "연금입금"},
+    {"92", Direction::Withdrawal, '2', Table::kelmarout, Table::kouthistory, "일반출금"},
+    {"01", Direction::Withdrawal, '2', Table::kelmarout, Table::kouthistory, "자동이체출금"},
 };
 
 }  // namespace
 
 std::span<const TradeCode> TradeCodes() { return kTradeCodes; }
+
+bool AddMissingTradeNames(const QSqlDatabase& db, QString* error) {
+  for (const TradeCode& t : kTradeCodes) {
+    const QString code = QString::fromLatin1(t.code);
+    auto present = SelectWhere(db, Table::trade, {QStringLiteral("trade_code")},
+                               {{QStringLiteral("trade_code"), code}}, QString(), error);
+    if (!present) return false;
+    if (present->next()) continue;
+    const SqlResult added =
+        InsertByColumn(db, Table::trade,
+                       {{QStringLiteral("trade_code"), code},
+                        {QStringLiteral("trade_name"), QString::fromUtf8(t.name)}});
+    if (!added.ok) {
+      if (error) *error = added.error;
+      return false;
+    }
+  }
+  return true;
+}
 
 const TradeCode* FindTradeCode(QByteArrayView code) {
   if (code.size() < 2) return nullptr;

@@ -3,6 +3,7 @@
 #include "tables.h"
 
 #include <QByteArrayView>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringView>
 #include <span>
@@ -20,9 +21,14 @@ struct TradeCode {
   char kind_code;       // first header character of the send request and data blocks
   Table data_table;     // one row per account record
   Table history_table;  // one row per file
+  const char* name;     // the name a new station's table trade gets (UTF-8)
 };
 
 std::span<const TradeCode> TradeCodes();
+
+// Gives table trade a row for each of the five codes that has none, so a new station's grids show
+// a name for every trade; rows a station already has keep their names.
+bool AddMissingTradeNames(const QSqlDatabase& db, QString* error);
 
 // Compared on the first two characters; nullptr for a code outside the table.
 const TradeCode* FindTradeCode(QStringView code);

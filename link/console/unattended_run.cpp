@@ -2,6 +2,7 @@
 
 #include "console/console_link_ui.h"
 #include "console/console_message_boxes.h"
+#include "console/receive_from_date.h"
 #include "console/run_summary.h"
 #include "receive/receive_temp_file.h"
 #include "send/book_sent_file.h"
@@ -106,8 +107,9 @@ RunStatus UnattendedRun::exec() {
   }
   if (options_.kind == RunKind::Receive) {
     const QDate today = clock_.now().date();
-    ui_.setListDates(options_.from.isValid() ? options_.from : today.addDays(-1),
-                     options_.to.isValid() ? options_.to : today);
+    ui_.setListDates(
+        options_.from.isValid() ? options_.from : DefaultReceiveFrom(session_->database(), today),
+        options_.to.isValid() ? options_.to : today);
     session_->DateTimePicker1Change();
     ui_.selectListKind(options_.list_kind);
     session_->ComboBox1Change();

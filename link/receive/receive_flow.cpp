@@ -127,7 +127,6 @@ void LinkSession::ReceiveRequestReply(const MessageBuffer& plain, int decrypt_re
 }
 
 void LinkSession::OpenReceiveFile(const MessageBuffer& text) {
-  QDir().mkpath(root_.tempDir());
   const auto path = receive::ReceiveTempPath(root_, recv_sender_list.value(recv_index),
                                              recv_date_list.value(recv_index),
                                              recv_serial_list.value(recv_index));
@@ -135,7 +134,7 @@ void LinkSession::OpenReceiveFile(const MessageBuffer& text) {
     recv_file.close();
     recv_file_open = false;
   }
-  if (!path || !receive::CreateReceiveTempFile(recv_file, *path)) {
+  if (!path || !receive::CreateReceiveTempFile(recv_file, root_, *path)) {
     ShowNotice(QStringLiteral("[오류] 저장할 파일을 열수없습니다."), 3);
     AbortExchange();
     return;

@@ -1,7 +1,9 @@
 #include "receive/receive_temp_file.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "no_follow.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vanlink::receive {
 
@@ -26,12 +28,17 @@ bool KeepBookedInTemp(const QString& path) {
   return QFile::rename(path, booked);
 }
 
-bool CreateReceiveTempFile(QFile& file, const QString& path) {
+bool CreateReceiveTempFile(QFile& file, const station::StationRoot& root, const QString& path) {
   file.close();
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  if (QFile::exists(path)) QFile::remove(path);
+  if (!path.startsWith(root.path() + u'/')) return false;
+  const int fd =
+      station::CreateStationFile(root.path(), path.mid(root.path().size() + 1), O_APPEND);
+  if (fd < 0) return false;
   file.setFileName(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Append);
+  if (file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle))
+    return true;
+  ::close(fd);
+  return false;
 }
 
 bool WriteReceivedRecord(QFile& file, QByteArrayView record) {

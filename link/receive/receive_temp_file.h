@@ -26,8 +26,9 @@ QStringList LeftoverResultFiles(const station::StationRoot& root);
 // "<name>.booked", so it is neither booked again nor taken for a file still to book.
 bool KeepBookedInTemp(const QString& path);
 
-// Creates the temp file for appending, replacing a file of the same name left by an earlier run.
-bool CreateReceiveTempFile(QFile& file, const QString& path);
+// Creates the temp file (a path below the station folder) for appending, replacing a file of the
+// same name left by an earlier run. A link in its place or in place of temp/ is never followed.
+bool CreateReceiveTempFile(QFile& file, const station::StationRoot& root, const QString& path);
 
 // One record as one line ending in CR LF; a record that holds a zero byte is written only up to
 // it. False when the bytes did not all reach the file.

@@ -65,17 +65,25 @@ LogWrite AppendTrafficRecord(const QByteArray& rootPath, const QDateTime& now, i
                              QByteArrayView text) {
   if (kind != kLogData && kind != kLogEvent) return LogWrite::NothingToWrite;
   const QDate day = now.date();
-  std::array<char, PATH_MAX> path{};
   // Modes as the process's mask leaves them: the station's programs close them to other users and
-  // keep them open to the clerks' group, who all write the same day's log.
-  std::snprintf(path.data(), path.size(), "%s/log", rootPath.constData());
-  ::mkdir(path.data(), 0777);
-  std::snprintf(path.data(), path.size(), "%s/log/%04d%02d", rootPath.constData(),
-                day.year() % 10000, day.month());
-  ::mkdir(path.data(), 0777);
-  std::snprintf(path.data(), path.size(), "%s/log/%04d%02d/%02d.log", rootPath.constData(),
-                day.year() % 10000, day.month(), day.day());
-  const int fd = ::open(path.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // keep them open to the clerks' group, who all write the same day's log. Each folder and the
+  // file are opened without following a link, which any clerk could plant there.
+  std::array<char, 16> month{};
+  std::array<char, 16> file{};
+  std::snprintf(month.data(), month.size(), "%04d%02d", day.year() % 10000, day.month());
+  std::snprintf(file.data(), file.size(), "%02d.log", day.day());
+  int folder = ::open(rootPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const char* name : {"log", static_cast<const char*>(month.data())}) {
+    if (folder < 0) return LogWrite::CannotOpen;
+    ::mkdirat(folder, name, 0777);
+    const int next = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(folder);
+    folder = next;
+  }
+  if (folder < 0) return LogWrite::CannotOpen;
+  const int fd =
+      ::openat(folder, file.data(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  ::close(folder);
   if (fd < 0) return LogWrite::CannotOpen;
 
   RecordHead head;

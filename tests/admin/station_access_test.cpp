@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <QDirIterator>
 #include <QFile>
+#include <functional>
 
 using namespace admintest;
 
@@ -17,6 +18,7 @@ namespace {
 const QString kGroup = u"kelmar-test-clerks"_qs;
 const QString kClerk = u"kelmar-test-clerk"_qs;
 const QString kOutsider = u"kelmar-test-outsider"_qs;
+const QString kNewClerk = u"kelmar-test-newclerk"_qs;
 
 TEST(StationAccess, GroupMemberWorksAndAnOutsiderCannotRead) {
   ASSERT_TRUE(CanRunAsOtherUsers())
@@ -79,6 +81,55 @@ TEST(StationAccess, GroupMemberWorksAndAnOutsiderCannotRead) {
   }
   // The outsider cannot read what the clerk made either.
   EXPECT_NE(RunAsUser(kOutsider, {}, u"cat"_qs, {sendFile}).exitCode, 0);
+}
+
+// A user who cannot enter the station folder is told so, and what to do, by every program: never
+// that a file is missing (which would send the administrator to init, and the shell to the factory
+// password). The outsider is in no group; the new clerk was added to the group after logging in.
+TEST(StationAccess, AUserWhoCannotEnterTheFolderIsToldWhyByEveryProgram) {
+  ASSERT_TRUE(CanRunAsOtherUsers())
+      << "this test switches users and must run as root (scripts/test does in CI)";
+  QTemporaryDir parent;
+  ASSERT_EQ(::chmod(QFile::encodeName(parent.path()).constData(), 0711), 0);
+  ListeningHost host;
+  admin::StationSetup setup = SetupFor(parent.filePath(u"station"_qs), host.port());
+  setup.group = kGroup;
+  QStringList done;
+  QString error;
+  ASSERT_EQ(RunAsUser(kClerk, {kGroup}, u"true"_qs).exitCode, 0);  // the group exists
+  ASSERT_TRUE(admin::InitStation(setup, &done, &error)) << error.toStdString();
+  const station::StationRoot root(setup.folder);
+
+  const QString build = QStringLiteral(STATION_BUILD_DIR);
+  const QStringList programs[] = {
+      {build + u"/kelmar-station"_qs, u"check"_qs, root.path(), u"--group"_qs, kGroup},
+      {build + u"/kelmar-transfer"_qs, u"report"_qs, root.path(), u"--from"_qs, u"20261201"_qs,
+       u"--to"_qs, u"20261216"_qs},
+  };
+  const struct {
+    const char* who;
+    std::function<UserRun(const QStringList&)> run;
+    QString advice;
+  } users[] = {
+      {"outsider", [](const QStringList& c) { return RunAsUser(kOutsider, {}, c[0], c.mid(1)); },
+       u"%2 사용자는 %1 그룹에 속해 있지 않습니다. 관리자가 usermod -a -G %1 %2 로 추가한 뒤 다시 "
+       u"로그인하십시오."_qs.arg(kGroup, kOutsider)},
+      {"new clerk",
+       [](const QStringList& c) { return RunAsFreshMember(kNewClerk, kGroup, c[0], c.mid(1)); },
+       u"%1 그룹에 방금 추가되어 아직 적용되지 않았습니다. 로그아웃한 뒤 다시 로그인하십시오."_qs
+           .arg(kGroup)},
+  };
+  const QString denied = root.path() + u" 에 접근할 권한이 없습니다. "_qs;
+  for (const auto& user : users) {
+    for (const QStringList& program : programs) {
+      SCOPED_TRACE(std::string(user.who) + ": " + program.join(u' ').toStdString());
+      const UserRun run = user.run(program);
+      const QString output = QString::fromUtf8(run.output);
+      EXPECT_NE(run.exitCode, 0);
+      EXPECT_TRUE(output.contains(denied + user.advice)) << output.toStdString();
+      EXPECT_FALSE(output.contains(u"파일이 없습니다"_qs)) << output.toStdString();
+    }
+  }
 }
 
 }  // namespace

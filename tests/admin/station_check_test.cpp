@@ -185,6 +185,26 @@ TEST(KelmarStationTool, RunsFromTheCommandLine) {
   EXPECT_EQ(againStatus, 1);
   EXPECT_TRUE(againErr.contains(u"--overwrite"_qs)) << againErr.toStdString();
 
+  // Without a login password and no terminal to ask on, init refuses unless the factory password
+  // is kept on purpose; a host with a port in it is no host.
+  QStringList noLogin = init;
+  noLogin.removeAll(u"--login-password=-"_qs);
+  noLogin[1] = parent.filePath(u"st2"_qs);
+  const auto [askStatus, askOut, askErr] = run(noLogin, "secret-van\n");
+  EXPECT_EQ(askStatus, 2);
+  EXPECT_TRUE(askErr.contains(u"--keep-factory-password"_qs)) << askErr.toStdString();
+  EXPECT_FALSE(QFile::exists(parent.filePath(u"st2/config.ini"_qs)));
+  QStringList withPort = noLogin;
+  withPort[withPort.indexOf(u"127.0.0.1"_qs)] = u"10.1.2.3:7001"_qs;
+  const auto [portStatus, portOut, portErr] =
+      run(withPort << u"--keep-factory-password"_qs, "secret-van\n");
+  EXPECT_EQ(portStatus, 1);
+  EXPECT_TRUE(portErr.contains(u"--host"_qs) && portErr.contains(u"10.1.2.3:7001"_qs))
+      << portErr.toStdString();
+  const auto [keepStatus, keepOut, keepErr] =
+      run(noLogin << u"--keep-factory-password"_qs, "secret-van\n");
+  EXPECT_EQ(keepStatus, 0) << keepErr.toStdString();
+
   // The build folder has no VAN host public key: check names it and fails.
   const auto [checkStatus, checkOut, checkErr] =
       run({u"check"_qs, folder, u"--group"_qs, OwnGroupName()});

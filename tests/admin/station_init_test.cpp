@@ -114,6 +114,41 @@ TEST_F(StationInit, SqliteStationOfEitherFirmKindChecksClean) {
   }
 }
 
+// The send grid and the transfer viewer show a name for every trade of a new station; a name the
+// station gave a trade itself stays through --overwrite.
+TEST_F(StationInit, NewStationNamesTheFiveTradesAndKeepsItsOwnNames) {
+  admin::StationSetup setup = SetupFor(parent.filePath(u"st"_qs), host.port());
+  QStringList done;
+  QString error;
+  ASSERT_TRUE(admin::InitStation(setup, &done, &error)) << error.toStdString();
+  const QString names = u"SELECT trade_code, trade_name FROM trade ORDER BY trade_code"_qs;
+  const QList<QStringList> defaults{{u"01"_qs, u"자동이체출금"_qs},
+                                    {u"70"_qs, u"급여입금"_qs},
+                                    {u"80"_qs, u"연금입금"_qs},
+                                    {u"91"_qs, u"일반입금"_qs},
+                                    {u"92"_qs, u"일반출금"_qs}};
+  const auto rows = [&] {
+    QList<QStringList> all;
+    auto db = station::OpenStationDatabase(station::StationRoot(setup.folder), u"names"_qs);
+    QSqlQuery q(*db);
+    EXPECT_TRUE(q.exec(names)) << q.lastError().text().toStdString();
+    while (q.next()) all.append({q.value(0).toString(), q.value(1).toString()});
+    return all;
+  };
+  EXPECT_EQ(rows(), defaults);
+  {
+    auto db = station::OpenStationDatabase(station::StationRoot(setup.folder), u"names"_qs);
+    ASSERT_TRUE(
+        QSqlQuery(*db).exec(u"UPDATE trade SET trade_name = '급여' WHERE trade_code = '70'"_qs));
+  }
+  setup.overwrite = true;
+  ASSERT_TRUE(admin::InitStation(setup, &done, &error)) << error.toStdString();
+  QList<QStringList> kept = defaults;
+  kept[1][1] = u"급여"_qs;
+  EXPECT_EQ(rows(), kept);
+  QSqlDatabase::removeDatabase(u"names"_qs);
+}
+
 TEST_F(StationInit, PostgresStationOfEitherFirmKindChecksClean) {
   ASSERT_TRUE(postgresError_.isEmpty()) << postgresError_.toStdString();
   for (const QString& kind : {u"0"_qs, u"1"_qs}) {
@@ -229,7 +264,10 @@ TEST_F(StationInit, BadValuesAreRefusedBeforeAnythingIsWritten) {
   } cases[] = {
       {"firm kind", [](auto& s) { s.firmKind = u"2"_qs; }, "--firm-kind"},
       {"port", [](auto& s) { s.port = 0; }, "--port"},
-      {"port in the host", [](auto& s) { s.host = u"10.1.2.3:7001"_qs; }, "--host"},
+      {"host with port", [](auto& s) { s.host = u"10.1.2.3:7001"_qs; }, "--host"},
+      {"host as URL", [](auto& s) { s.host = u"tcp://van.example"_qs; }, "--host"},
+      {"host with path", [](auto& s) { s.host = u"van.example/x"_qs; }, "--host"},
+      {"host label", [](auto& s) { s.host = u"-van.example"_qs; }, "--host"},
       {"line break", [](auto& s) { s.vanPassword = u"pw\r\nPassword=1"_qs; }, "--van-password"},
       {"blank", [](auto& s) { s.bankCode = u" 0880"_qs; }, "--bank-code"},
       {"short bank code", [](auto& s) { s.bankCode = u"088"_qs; }, "--bank-code"},

@@ -5,6 +5,7 @@
 #include "Passwdsrc.h"
 #include "Splashsrc.h"
 #include "ini_file.h"
+#include "login_password.h"
 #include "passchksrc.h"
 #include "recording_message_boxes.h"
 #include "shell_test_support.h"
@@ -12,6 +13,9 @@
 #include "unusable_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFile>
 #include <QLineEdit>
 
 using Kind = RecordingMessageBoxes::Kind;
@@ -90,5 +94,30 @@ INSTANTIATE_TEST_SUITE_P(Ways, UnusableConfigIni,
                          ::testing::Values(Unusable::Folder, Unusable::Utf8,
                                            Unusable::NoReadPermission),
                          [](const auto& way) { return std::string(UnusableName(way.param)); });
+
+// A station folder the clerk may not enter (not in the group, or added since the last login):
+// config.ini is there but unreachable, which is not a missing one, so the factory password does
+// not apply. Runs as an unprivileged user (tests/shell/CMakeLists.txt): root enters every folder.
+TEST(ClosedStationFolder, LoginSaysWhyAndLetsNoEntryPass) {
+  if (geteuid() == 0) GTEST_SKIP() << "root enters a closed folder all the same";
+  TempStation st;
+  st.writeConfigIni({{u"VOREL_CODE"_qs, u"AB12"_qs}});
+  const QByteArray folder = QFile::encodeName(st.path());
+  ASSERT_EQ(::chmod(folder.constData(), 0), 0);
+  RecordingMessageBoxes boxes;
+  {
+    TPasschkfrm frm(st.root(), boxes);
+    frm.SetShortDateFormat(u"yyyy-MM-dd"_qs);
+    EXPECT_EQ(frm.exec(), QDialog::Rejected);
+    frm.findChild<QLineEdit*>(u"Edit1"_qs)->setText(station::DefaultLoginPassword());
+    frm.CheckPassword();
+    EXPECT_NE(frm.result(), QDialog::Accepted);
+  }
+  ::chmod(folder.constData(), 0700);
+  ASSERT_FALSE(boxes.boxes.isEmpty());
+  EXPECT_EQ(boxes.boxes[0].kind, Kind::Warning);
+  EXPECT_TRUE(boxes.boxes[0].text.contains(st.path() + u" 에 접근할 권한이 없습니다."_qs))
+      << boxes.boxes[0].text.toStdString();
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "station_root.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -35,10 +36,11 @@ TEST(StationPaths, RefusesComponentsThatLeaveTheirFolder) {
   EXPECT_TRUE(station::IsSafePathComponent(u"1234567"));
 }
 
-TEST(StationPaths, StationFolderIsTheVariableElseThePointerFileElseTheProgramFolder) {
+TEST(StationPaths, StationFolderIsTheVariableElseThePackagesPointerFileElseTheProgramFolder) {
   QTemporaryDir dir;
   const QString pointer = dir.filePath(u"station"_qs);
   const QString missing = dir.filePath(u"none"_qs);
+  const QString package = u"/opt/kelmarfb"_qs;
   const auto writePointer = [&](const QByteArray& content) {
     QFile file(pointer);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -46,26 +48,34 @@ TEST(StationPaths, StationFolderIsTheVariableElseThePointerFileElseTheProgramFol
   };
   writePointer("/var/lib/kelmarfb\n");
   const struct {
+    QString program;
     QString variable;
     QString pointerFile;
     QString station;
   } cases[] = {
-      {u"/srv/st1"_qs, pointer, u"/srv/st1"_qs},
-      {QString(), pointer, u"/var/lib/kelmarfb"_qs},
-      {QString(), missing, u"/opt/kelmarfb"_qs},
+      {package, u"/srv/st1"_qs, pointer, u"/srv/st1"_qs},
+      {package, QString(), pointer, u"/var/lib/kelmarfb"_qs},
+      {package + u"/"_qs, QString(), pointer, u"/var/lib/kelmarfb"_qs},
+      {package, QString(), missing, package},
+      // A build or a copy in a home folder keeps its own station, pointer or not.
+      {u"/home/dev/kelmarfb/build/station"_qs, QString(), pointer,
+       u"/home/dev/kelmarfb/build/station"_qs},
+      {u"/opt/kelmarfb-copy"_qs, QString(), pointer, u"/opt/kelmarfb-copy"_qs},
+      {u"/home/dev/copy"_qs, u"/srv/st1"_qs, pointer, u"/srv/st1"_qs},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.station.toStdString());
-    const StationRoot root = StationRoot::locate(u"/opt/kelmarfb"_qs, c.variable, c.pointerFile);
-    EXPECT_EQ(root.programPath(), u"/opt/kelmarfb"_qs);
+    SCOPED_TRACE((c.program + u" -> "_qs + c.station).toStdString());
+    const StationRoot root = StationRoot::locate(c.program, c.variable, c.pointerFile, package);
+    EXPECT_EQ(root.programPath(), QDir::cleanPath(c.program));
     EXPECT_EQ(root.path(), c.station);
     EXPECT_EQ(root.configIni(), c.station + u"/config.ini"_qs);
   }
+  // Without a package folder on the machine nothing follows a pointer.
+  EXPECT_EQ(StationRoot::locate(package, QString(), pointer, QString()).path(), package);
   // A pointer that names no absolute folder is not taken.
   for (const QByteArray& bad : {QByteArray(), QByteArray("relative/st\n"), QByteArray("\n")}) {
     writePointer(bad);
-    EXPECT_EQ(StationRoot::locate(u"/opt/kelmarfb"_qs, QString(), pointer).path(),
-              u"/opt/kelmarfb"_qs);
+    EXPECT_EQ(StationRoot::locate(package, QString(), pointer, package).path(), package);
   }
 }
 

@@ -23,5 +23,10 @@ struct UserRun {
 UserRun RunAsUser(const QString& user, const QStringList& memberOf, const QString& program,
                   const QStringList& arguments = {}, int timeoutMs = 120000);
 
+// As RunAsUser, for a clerk whom the administrator has just added to `group`: the system lists the
+// user in it, but the program runs with the groups of a session that began before (root only).
+UserRun RunAsFreshMember(const QString& user, const QString& group, const QString& program,
+                         const QStringList& arguments = {});
+
 // True when RunAsUser can run as any named user (the test runs as root).
 bool CanRunAsOtherUsers();

@@ -2,6 +2,7 @@
 // the real flows and timers, the VAN host simulator over loopback, and the exit status of each
 // way a run can end.
 #include "console/unattended_run.h"
+#include "console/receive_from_date.h"
 #include "link_test_station.h"
 #include "station_lock.h"
 #include "waiting_transfers.h"
@@ -95,6 +96,36 @@ TEST_F(UnattendedRun, EveningSendAndMorningReceiveBookEveryFile) {
   ASSERT_EQ(Run(RunKind::Send), RunStatus::Done) << Output();
   EXPECT_TRUE(Lines().last().contains(u"송신할 목록이 없습니다."_qs)) << Output();
   EXPECT_EQ(HostEntries("sent"), 4);
+}
+
+// Monday morning's run lists from Friday, the oldest send date still without a result, not from
+// Sunday; once booked, the next run lists from yesterday again.
+TEST_F(UnattendedRun, MorningReceiveListsFromTheOldestSendWithoutResult) {
+  const QDate friday(2026, 12, 11);
+  const QDate monday(2026, 12, 14);
+  AddWaitingTransfer(t_.station, db_, friday, DayOfTransfers().first());
+  t_.clock.set(QDateTime(friday, QTime(18, 30)));
+  ASSERT_TRUE(t_.startHost()) << t_.host_error.toStdString();
+  ASSERT_EQ(Run(RunKind::Send), RunStatus::Done) << Output();
+  EXPECT_EQ(vanlink::console::DefaultReceiveFrom(db_, monday), friday);
+
+  t_.clock.set(QDateTime(monday, QTime(7, 30)));
+  t_.stopHost();
+  ASSERT_TRUE(t_.startHost()) << t_.host_error.toStdString();
+  ASSERT_EQ(Run(RunKind::Receive), RunStatus::Done) << Output();
+  EXPECT_EQ(Lines().filter(u"] 수신완료 "_qs).size(), 2) << Output();  // progress and summary
+  EXPECT_EQ(SqlRows(db_,
+                    u"SELECT COUNT(*) FROM (SELECT Recv_dt FROM transdsp UNION ALL SELECT Recv_dt "
+                    u"FROM center_transdsp) WHERE Recv_dt = '20261214'"_qs),
+            QList<QStringList>{{u"1"_qs}});
+  EXPECT_EQ(vanlink::console::DefaultReceiveFrom(db_, monday), monday.addDays(-1));
+
+  // A result that never came is looked for up to 31 days back, no further.
+  ASSERT_TRUE(QSqlQuery(db_).exec(
+      u"INSERT INTO transdsp (trade_dt, trade_gubun, Gikwan_code, send_dt, Recv_dt) VALUES "
+      u"('20261211', '70', '1999999', '20261211', '')"_qs));
+  EXPECT_EQ(vanlink::console::DefaultReceiveFrom(db_, friday.addDays(31)), friday);
+  EXPECT_EQ(vanlink::console::DefaultReceiveFrom(db_, friday.addDays(32)), friday.addDays(31));
 }
 
 // Each cause of each exit status, with what the summary's last line says.

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <thread>
@@ -29,14 +31,19 @@ class VanlinkProgram : public ::testing::Test {
     ASSERT_TRUE(QFile::copy(QStringLiteral(STATION_BUILD_DIR "/vanlink"), program_));
   }
 
-  int Run(const QStringList& arguments) {
+  int Run(const QStringList& arguments, const QString& pointerFile = QString()) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(u"DISPLAY"_qs);
     env.remove(u"WAYLAND_DISPLAY"_qs);
     // A window would need this platform and fail; a run without one never asks for it.
     env.insert(u"QT_QPA_PLATFORM"_qs, u"no-such-platform"_qs);
-    env.insert(u"KELMARFB_ROOT"_qs, t_.station.path());
+    if (pointerFile.isEmpty()) {
+      env.insert(u"KELMARFB_ROOT"_qs, t_.station.path());
+    } else {
+      env.remove(u"KELMARFB_ROOT"_qs);
+      env.insert(u"KELMARFB_TEST_POINTER_FILE"_qs, pointerFile);
+    }
     p.setProcessEnvironment(env);
     p.start(program_, arguments);
     EXPECT_TRUE(p.waitForFinished(120000));
@@ -74,6 +81,24 @@ TEST_F(VanlinkProgram, RunsTheDayWithoutADisplay) {
   EXPECT_EQ(SqlRows(db_, u"SELECT COUNT(*) FROM kelmarin WHERE result_code IN ('00', '07')"_qs),
             QList<QStringList>{{u"14"_qs}});
   EXPECT_FALSE(QFile::exists(t_.station.path(QString::fromLatin1(station::kStationLockFile))));
+}
+
+// Only the package's programs follow the pointer file to the installed station; this copy sits in a
+// folder of its own and sends that folder's waiting file, leaving the pointer's station untouched.
+TEST_F(VanlinkProgram, ACopyOutsideTheProgramFolderKeepsItsOwnStation) {
+  QTemporaryDir installed;
+  const QString pointer = installed.filePath(u"station-pointer"_qs);
+  QFile file(pointer);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(installed.path().toUtf8() + '\n');
+  file.close();
+  AddWaitingTransfer(t_.station, db_, QDate::currentDate(), {u"91"_qs, u"1000001"_qs, 2});
+  ASSERT_TRUE(t_.startHost()) << t_.host_error.toStdString();
+
+  ASSERT_EQ(Run({u"--send"_qs}, pointer), 0) << err_.toStdString();
+  EXPECT_TRUE(err_.contains(u"] 송신완료 1000001 "_qs)) << err_.toStdString();
+  EXPECT_EQ(QDir(installed.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{u"station-pointer"_qs});
 }
 
 TEST_F(VanlinkProgram, WaitsForTheStationLockThenGivesUpNamingItsHolder) {
