@@ -2,6 +2,9 @@
 
 #include "no_follow.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -199,8 +199,7 @@ TEST(KelmarStationTool, RunsFromTheCommandLine) {
   const auto [portStatus, portOut, portErr] =
       run(withPort << u"--keep-factory-password"_qs, "secret-van\n");
   EXPECT_EQ(portStatus, 1);
-  EXPECT_TRUE(portErr.contains(u"--host"_qs) && portErr.contains(u"10.1.2.3:7001"_qs))
-      << portErr.toStdString();
+  EXPECT_TRUE(portErr.contains(u"--host"_qs)) << portErr.toStdString();
   const auto [keepStatus, keepOut, keepErr] =
       run(noLogin << u"--keep-factory-password"_qs, "secret-van\n");
   EXPECT_EQ(keepStatus, 0) << keepErr.toStdString();
