@@ -63,6 +63,7 @@ void LinkSession::FlatButton4Click() {
   }
   recv_selected_count = static_cast<int>(recv_work_list.size());
   if (recv_selected_count > 0) {
+    if (!TakeExchangeLock()) return;
     ImportLeftoverResults();
     // The acknowledgement of the list may still wait in send_frame: it leaves before the request.
     if (SendTimer.isActive()) SendTimerTimer();

@@ -101,9 +101,14 @@ void LinkSession::N5Click() {
       "%2\n\n다시 송신하시겠습니까?"_qs.arg(InstitutionAndDate(key),
                                             ReconciliationText(*runs, grid_row));
   if (!boxes_.question(question)) return;
+  // Taken after the question, so an open question never holds up the evening run.
+  const bool run_holds_lock = HoldsExchangeLock();
+  if (!TakeExchangeLock()) return;
   QString error;
-  if (!station::JournalClerkChoice(Database1, key, station::ClerkChoice::SendAgain, clock_.now(),
-                                   &error)) {
+  const bool journaled = station::JournalClerkChoice(
+      Database1, key, station::ClerkChoice::SendAgain, clock_.now(), &error);
+  if (!run_holds_lock) ReleaseExchangeLock();
+  if (!journaled) {
     ShowStatus(u"송신기록(send_journal)에 기록할 수 없어 처리하지 않았습니다: "_qs + error, true);
     return;
   }
@@ -124,6 +129,8 @@ void LinkSession::N6Click() {
       "%2\n\n송신완료로 처리하시겠습니까?"_qs.arg(InstitutionAndDate(key),
                                                   ReconciliationText(*runs, grid_row));
   if (!boxes_.question(question)) return;
+  const bool run_holds_lock = HoldsExchangeLock();
+  if (!TakeExchangeLock()) return;
   // The send date and start time are those of the run that sent the file.
   const QString started = runs->isEmpty() ? QString() : runs->first().run_started_at;
   const Booking booking = vanlink::BookSentFile(
@@ -134,6 +141,7 @@ void LinkSession::N6Click() {
         return station::JournalClerkChoice(Database1, key, station::ClerkChoice::BookAsSent,
                                            clock_.now(), error);
       });
+  if (!run_holds_lock) ReleaseExchangeLock();
   for (const QString& failure : booking.failures) ShowStatus(failure, true);
   if (!booking.booked) return;
   ui_.setCellText(LinkGrid::StringGrid1, 0, grid_row, QString::fromUtf8(kSentStatus));

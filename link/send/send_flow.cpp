@@ -60,6 +60,7 @@ void LinkSession::FlatButton7Click() {
     return;
   }
   if (!CheckLinkUp()) return;
+  if (!TakeExchangeLock()) return;
   send_row = 0;
   send_run_files = 0;
   send_run = station::NewSendRun(clock_.now());

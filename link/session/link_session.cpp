@@ -108,8 +108,25 @@ void LinkSession::FormShow() {
   if (!station::ApplySchemaScript(Database1, QStringLiteral("003_send_journal.sql"),
                                   &journal_error))
     ShowStatus(u"송신기록(send_journal)을 만들 수 없습니다: "_qs + journal_error, true);
+  // Held by another program, the leftovers wait for the next receive run, which books them first.
+  if (!TakeExchangeLock()) return;
   ImportLeftoverResults();
+  ReleaseExchangeLock();
 }
+
+bool LinkSession::TakeExchangeLock() {
+  if (!lock_each_exchange_ || exchange_lock_) return true;
+  auto lock = std::make_unique<station::StationLock>(root_);
+  if (!lock->acquire()) {
+    ShowNotice(lock->errorText(), 3);
+    ShowStatus(lock->errorText(), true);
+    return false;
+  }
+  exchange_lock_ = std::move(lock);
+  return true;
+}
+
+void LinkSession::ReleaseExchangeLock() { exchange_lock_.reset(); }
 
 void LinkSession::ShowNotice(const QString& text, int seconds) {
   notice_text = text;
@@ -191,6 +208,8 @@ void LinkSession::AbortExchange() {
     recv_file_open = false;
     recv_file.close();
   }
+  // Every send and receive run ends here, the receive run after its import.
+  ReleaseExchangeLock();
 }
 
 void LinkSession::FlatButton5Click() {

@@ -9,6 +9,7 @@
 #include "session/link_timing.h"
 #include "session/link_ui.h"
 #include "session/van_sent_file.h"
+#include "station_lock.h"
 #include "station_root.h"
 
 #include <QAbstractSocket>
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <array>
 #include <cstddef>
+#include <memory>
 
 namespace vanlink {
 namespace receive {
@@ -89,6 +91,14 @@ class LinkSession final : public QObject {
   void HandleReadBytes(const char* read, std::size_t size);
 
   const station::StationRoot& root() const { return root_; }
+
+  // The link window takes the station lock for each exchange that changes the station (a send
+  // run, a receive run with its import, a clerk's choice on a file in doubt, the import of
+  // leftovers when it opens) and lets go when it ends, so the evening run, a second window or a
+  // prepare never work under it. The unattended run holds the lock for its whole run and leaves
+  // this off.
+  void LockEachExchange(bool on) { lock_each_exchange_ = on; }
+  bool HoldsExchangeLock() const { return exchange_lock_ != nullptr; }
   QSqlDatabase& database() { return Database1; }
   QTcpSocket& socket() { return ClientSocket1; }
 
@@ -214,6 +224,8 @@ class LinkSession final : public QObject {
   void SendBlock(const char* data, std::size_t size);
   void ScheduleNextRead();
   void ForgetEndedSessionKey();
+  bool TakeExchangeLock();
+  void ReleaseExchangeLock();
 
   station::StationRoot root_;
   QByteArray root_path_;  // the root as a file-system name, made once for the log
@@ -224,6 +236,8 @@ class LinkSession final : public QObject {
   CipherLibrary cipher_;
   bool read_again_pending_ = false;
   bool handling_read_ = false;
+  bool lock_each_exchange_ = false;
+  std::unique_ptr<station::StationLock> exchange_lock_;
 
   QTcpSocket ClientSocket1;
   QSqlDatabase Database1;

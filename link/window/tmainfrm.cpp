@@ -88,6 +88,7 @@ TMainFrm::TMainFrm(station::StationRoot root, station::MessageBoxes& boxes,
   }
   BuildControls();
   session_ = std::make_unique<LinkSession>(std::move(root), *this, boxes, clock, timing);
+  session_->LockEachExchange(true);
   WireSendGrid();
   WireReceiveGrid();
 }

@@ -3,6 +3,7 @@
 // holds one copy of each file and each is booked once.
 #include "link_test_station.h"
 #include "sql_rows.h"
+#include "station_lock.h"
 #include "waiting_transfers.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,41 @@ TEST_F(ExactlyOnce, TwoWindowsThatListedTheSameFilesSendEachOnce) {
     return second.ui.memo_history.contains(u"송신할 파일이 없습니다."_qs);
   })) << second.ui.memo_history.join(u'\n').toStdString();
   EXPECT_EQ(SendGridStatuses(second.ui), QStringList(2, u"송신완료"_qs));
+  ExpectEachFileOnce();
+}
+
+// The window takes the station lock for each run: while another program holds it, "데이타 송신"
+// says who and sends nothing; while the window's own run goes, a second window is refused; once
+// the run has ended the lock is free again.
+TEST_F(ExactlyOnce, WindowSendsOnlyUnderTheStationLock) {
+  t_.makeSession();
+  t_.session().LockEachExchange(true);
+  SecondWindow second(t_);
+  second.session.LockEachExchange(true);
+  ASSERT_TRUE(t_.connectLink() && t_.openBusinessDay());
+  ASSERT_TRUE(second.connectAndOpen());
+  t_.session().FlatButton2Click();
+  second.session.FlatButton2Click();
+  {
+    station::StationLock evening(t_.station.root());
+    ASSERT_TRUE(evening.acquire());
+    t_.session().FlatButton7Click();
+    EXPECT_FALSE(t_.ui.memo_history.filter(u"이 지점의 작업이 이미 진행 중입니다"_qs).isEmpty())
+        << t_.ui.memo_history.join(u'\n').toStdString();
+    EXPECT_FALSE(t_.session().HoldsExchangeLock());
+    EXPECT_EQ(SendGridStatuses(t_.ui), QStringList(2, u"송신대기"_qs));
+  }
+
+  t_.session().FlatButton7Click();
+  EXPECT_TRUE(t_.session().HoldsExchangeLock());
+  second.session.FlatButton7Click();
+  EXPECT_FALSE(second.ui.memo_history.filter(u"이 지점의 작업이 이미 진행 중입니다"_qs).isEmpty())
+      << second.ui.memo_history.join(u'\n').toStdString();
+  ASSERT_TRUE(LinkTestStation::waitUntil([&] {
+    return t_.ui.memo_history.contains(u"모든파일을 송신했습니다!!!"_qs);
+  })) << t_.ui.memo_history.join(u'\n').toStdString();
+  EXPECT_FALSE(t_.session().HoldsExchangeLock());
+  EXPECT_EQ(SendGridStatuses(second.ui), QStringList(2, u"송신대기"_qs));
   ExpectEachFileOnce();
 }
 
