@@ -265,11 +265,11 @@ bool TGrpRegFrm::DeleteGroup() {
 
 bool TGrpRegFrm::ExportGroup(const QString& path) {
   const registers::AccountGroup group = Entered();
-  const transfer::ReportTable table = registers::GroupTable(group);
+  const station::ReportTable table = registers::GroupTable(group);
   QString error;
   const bool ok = path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
-                      ? transfer::WriteXlsx(table, path, &error)
-                      : transfer::WriteCsv(table, path, &error);
+                      ? station::WriteXlsx(table, path, &error)
+                      : station::WriteCsv(table, path, &error);
   if (!ok) {
     boxes_.warning(error);
     return false;

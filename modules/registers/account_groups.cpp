@@ -251,8 +251,8 @@ std::optional<QList<transfer::InputLine>> AmountsFromList(const AccountGroup& gr
   return lines;
 }
 
-transfer::ReportTable GroupTable(const AccountGroup& group) {
-  transfer::ReportTable table;
+station::ReportTable GroupTable(const AccountGroup& group) {
+  station::ReportTable table;
   table.title = group.name;
   table.headings = {QStringLiteral("계좌번호"), QStringLiteral("금액"), QStringLiteral("메모")};
   for (const GroupMember& m : group.members) table.rows.append({m.account, m.amount, m.memo});

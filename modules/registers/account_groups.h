@@ -1,9 +1,9 @@
 #pragma once
 
 #include "registers/register_result.h"
+#include "table_export.h"
 #include "trade_codes.h"
 #include "transfer/account_lines.h"
-#include "transfer/report_table.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -79,6 +79,6 @@ std::optional<QList<transfer::InputLine>> AmountsFromList(const AccountGroup& gr
                                                           QString* error);
 
 // The group as a table for export: 계좌번호, 금액, 메모.
-transfer::ReportTable GroupTable(const AccountGroup& group);
+station::ReportTable GroupTable(const AccountGroup& group);
 
 }  // namespace registers

@@ -147,7 +147,7 @@ int Prepare(const QCommandLineParser& parser, const station::StationRoot& root) 
   Print(stdout, QStringLiteral("%1: %2건 %3원")
                     .arg(result.path)
                     .arg(result.count)
-                    .arg(transfer::GroupedNumber(result.total_amount)));
+                    .arg(station::GroupedNumber(result.total_amount)));
   return kDone;
 }
 
@@ -173,16 +173,16 @@ int Report(const QCommandLineParser& parser, const station::StationRoot& root) {
     Print(stderr, QStringLiteral("내역을 읽을 수 없습니다: %1").arg(error));
     return kStationFault;
   }
-  const transfer::ReportTable table = transfer::TransferListTable(*transfers);
+  const station::ReportTable table = transfer::TransferListTable(*transfers);
   Print(stdout, table.headings.join(u'\t'));
   for (const QStringList& row : table.rows) Print(stdout, row.join(u'\t'));
   if (parser.isSet(QStringLiteral("csv")) &&
-      !transfer::WriteCsv(table, parser.value(QStringLiteral("csv")), &error)) {
+      !station::WriteCsv(table, parser.value(QStringLiteral("csv")), &error)) {
     Print(stderr, error);
     return kStationFault;
   }
   if (parser.isSet(QStringLiteral("xlsx")) &&
-      !transfer::WriteXlsx(table, parser.value(QStringLiteral("xlsx")), &error)) {
+      !station::WriteXlsx(table, parser.value(QStringLiteral("xlsx")), &error)) {
     Print(stderr, error);
     return kStationFault;
   }

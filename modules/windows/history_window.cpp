@@ -192,7 +192,7 @@ void TransferHistoryWindow::LoadTransfers() {
 }
 
 void TransferHistoryWindow::ShowList() {
-  const transfer::ReportTable table = ListTable();
+  const station::ReportTable table = ListTable();
   const QSignalBlocker quiet(StringGrid1);
   StringGrid1->clear();
   StringGrid1->setColumnCount(static_cast<int>(table.headings.size()));
@@ -246,17 +246,17 @@ void TransferHistoryWindow::OpenTransfer(int row) {
       });
 }
 
-transfer::ReportTable TransferHistoryWindow::ListTable() const {
+station::ReportTable TransferHistoryWindow::ListTable() const {
   return transfer::TransferListTable(transfers_);
 }
 
-transfer::ReportTable TransferHistoryWindow::AccountsTable() const {
+station::ReportTable TransferHistoryWindow::AccountsTable() const {
   if (open_row_ < 0) return {};
   return transfer::TransferAccountsTable(transfers_[open_row_], accounts_->Accounts());
 }
 
 void TransferHistoryWindow::ExportList(bool workbook) {
-  const transfer::ReportTable table = ListTable();
+  const station::ReportTable table = ListTable();
   Export([table] { return table; }, workbook);
 }
 
@@ -271,7 +271,7 @@ void TransferHistoryWindow::ExportAccounts(bool workbook) {
          workbook);
 }
 
-void TransferHistoryWindow::Export(std::function<transfer::ReportTable()> table, bool workbook) {
+void TransferHistoryWindow::Export(std::function<station::ReportTable()> table, bool workbook) {
   if (Busy()) return;
   const QString suffix = workbook ? QStringLiteral("xlsx") : QStringLiteral("csv");
   QString path = ask_save_path(workbook ? QStringLiteral("엑셀 파일 (*.xlsx)")
@@ -282,9 +282,9 @@ void TransferHistoryWindow::Export(std::function<transfer::ReportTable()> table,
       QStringLiteral("저장하는 중..."),
       [table, path, workbook](const TaskControl&) {
         auto result = std::make_shared<WriteResult>();
-        const transfer::ReportTable made = table();
-        result->ok = workbook ? transfer::WriteXlsx(made, path, &result->error)
-                              : transfer::WriteCsv(made, path, &result->error);
+        const station::ReportTable made = table();
+        result->ok = workbook ? station::WriteXlsx(made, path, &result->error)
+                              : station::WriteCsv(made, path, &result->error);
         return result;
       },
       [this, path](std::shared_ptr<WriteResult> result) {
@@ -295,20 +295,20 @@ void TransferHistoryWindow::Export(std::function<transfer::ReportTable()> table,
       });
 }
 
-std::optional<transfer::ReportTable> TransferHistoryWindow::ReportToPrint(QPrinter& printer) {
+std::optional<station::ReportTable> TransferHistoryWindow::ReportToPrint(QPrinter& printer) {
   if (open_row_ < 0) return ListTable();
-  transfer::ReportTable whole = AccountsTable();
+  station::ReportTable whole = AccountsTable();
   const ReportPaging paging = PageReport(whole, printer);
   if (paging.pages <= kPagesWithoutQuestion) return whole;
   const QString size =
       QString::number(static_cast<double>(EstimatedPdfBytes(paging.pages)) / 1e6, 'f', 1);
   if (boxes_.question(QStringLiteral("%1건, 약 %2쪽(PDF 약 %3MB)입니다.\n합계와 불능 계좌만 담은 "
                                      "요약 보고서로 만드시겠습니까?")
-                          .arg(transfer::GroupedNumber(whole.rows.size()),
-                               transfer::GroupedNumber(paging.pages), size)))
+                          .arg(station::GroupedNumber(whole.rows.size()),
+                               station::GroupedNumber(paging.pages), size)))
     return SummaryReport(transfers_[open_row_], accounts_->Accounts());
   if (boxes_.question(QStringLiteral("전체 %1쪽을 모두 만드시겠습니까?")
-                          .arg(transfer::GroupedNumber(paging.pages))))
+                          .arg(station::GroupedNumber(paging.pages))))
     return whole;
   return std::nullopt;
 }
@@ -323,7 +323,7 @@ void TransferHistoryWindow::PrintToPdf() {
   QString path = ask_save_path(QStringLiteral("PDF 파일 (*.pdf)"));
   if (path.isEmpty()) return;
   path = WithSuffix(path, QStringLiteral("pdf"));
-  const transfer::ReportTable report = *table;
+  const station::ReportTable report = *table;
   work_->Run<std::shared_ptr<WriteResult>>(
       QStringLiteral("PDF를 만드는 중..."),
       [report, path](const TaskControl& control) {
@@ -354,7 +354,7 @@ void TransferHistoryWindow::Print() {
   if (dialog.exec() != QDialog::Accepted) return;
   const auto table = ReportToPrint(*printer);
   if (!table) return;
-  const transfer::ReportTable report = *table;
+  const station::ReportTable report = *table;
   work_->Run<std::shared_ptr<WriteResult>>(
       QStringLiteral("인쇄하는 중..."),
       [report, printer](const TaskControl& control) {

@@ -44,8 +44,8 @@ class TransferHistoryWindow final : public QDialog {
   bool Busy() const;
   const QList<transfer::TransferSummary>& transfers() const { return transfers_; }
 
-  transfer::ReportTable ListTable() const;
-  transfer::ReportTable AccountsTable() const;  // of the open transfer; empty when none
+  station::ReportTable ListTable() const;
+  station::ReportTable AccountsTable() const;  // of the open transfer; empty when none
   void ExportList(bool workbook);
   void ExportAccounts(bool workbook);
   void PrintToPdf();
@@ -53,8 +53,8 @@ class TransferHistoryWindow final : public QDialog {
  private:
   // A report of the open file's accounts, or of the list when none is open; for a long file the
   // clerk is asked first whether a summary will do. Empty when the clerk gave up.
-  std::optional<transfer::ReportTable> ReportToPrint(QPrinter& printer);
-  void Export(std::function<transfer::ReportTable()> table, bool workbook);
+  std::optional<station::ReportTable> ReportToPrint(QPrinter& printer);
+  void Export(std::function<station::ReportTable()> table, bool workbook);
   void Print();
   void ShowList();
   void ShowBusy(bool busy);

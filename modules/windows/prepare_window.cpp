@@ -321,7 +321,7 @@ void TransferPrepareWindow::CheckLines() {
 void TransferPrepareWindow::ShowTotals() {
   QString totals = QStringLiteral("건수 %1   합계금액 %2원   오류 %3건")
                        .arg(checked_.lines.size() - checked_.fault_count)
-                       .arg(transfer::GroupedNumber(checked_.total_amount))
+                       .arg(station::GroupedNumber(checked_.total_amount))
                        .arg(checked_.fault_count);
   if (checked_.file_fault) totals += QStringLiteral("   ") + *checked_.file_fault;
   Panel1->setText(totals);
@@ -400,7 +400,7 @@ bool TransferPrepareWindow::SaveTransferFile() {
   boxes_.information(QStringLiteral("이체파일이 작성되었습니다.\n%1\n%2건  %3원")
                          .arg(result.path)
                          .arg(result.count)
-                         .arg(transfer::GroupedNumber(result.total_amount)));
+                         .arg(station::GroupedNumber(result.total_amount)));
   return true;
 }
 

@@ -28,7 +28,7 @@ struct Geometry {
   int rows_per_page = 1;
 };
 
-Geometry Measure(const transfer::ReportTable& table, QPagedPaintDevice& device) {
+Geometry Measure(const station::ReportTable& table, QPagedPaintDevice& device) {
   Geometry g;
   g.font = ReportFont();
   g.title_font = g.font;
@@ -61,7 +61,7 @@ Geometry Measure(const transfer::ReportTable& table, QPagedPaintDevice& device) 
   return g;
 }
 
-void PaintPage(QPainter& painter, const transfer::ReportTable& table, const Geometry& g, int page,
+void PaintPage(QPainter& painter, const station::ReportTable& table, const Geometry& g, int page,
                int pages, const QRectF& area) {
   painter.setFont(g.title_font);
   painter.drawText(QRectF(area.left(), area.top(), area.width(), g.title_height),
@@ -105,14 +105,14 @@ int PagesOf(qsizetype rows, int rows_per_page) {
 
 }  // namespace
 
-ReportPaging PageReport(const transfer::ReportTable& table, QPagedPaintDevice& device) {
+ReportPaging PageReport(const station::ReportTable& table, QPagedPaintDevice& device) {
   const Geometry g = Measure(table, device);
   return {g.rows_per_page, PagesOf(table.rows.size(), g.rows_per_page)};
 }
 
 qint64 EstimatedPdfBytes(int pages) { return kPdfBytesPerPage * pages; }
 
-bool WriteReportPages(const transfer::ReportTable& table, QPagedPaintDevice& device,
+bool WriteReportPages(const station::ReportTable& table, QPagedPaintDevice& device,
                       const TaskControl& control) {
   const Geometry g = Measure(table, device);
   const int pages = PagesOf(table.rows.size(), g.rows_per_page);
@@ -134,9 +134,9 @@ bool WriteReportPages(const transfer::ReportTable& table, QPagedPaintDevice& dev
   return painter.end();
 }
 
-transfer::ReportTable SummaryReport(const transfer::TransferSummary& transfer,
-                                    const QList<transfer::AccountResultRow>& accounts) {
-  transfer::ReportTable t;
+station::ReportTable SummaryReport(const transfer::TransferSummary& transfer,
+                                   const QList<transfer::AccountResultRow>& accounts) {
+  station::ReportTable t;
   qint64 count = 0, amount = 0, accepted = 0, accepted_amount = 0, refused = 0, refused_amount = 0;
   t.headings = transfer::AccountHeadings();
   t.number_columns = transfer::AccountNumberColumns();
@@ -157,7 +157,7 @@ transfer::ReportTable SummaryReport(const transfer::TransferSummary& transfer,
       row << transfer::AccountCell(a, static_cast<int>(i + 1), c);
     t.rows.append(std::move(row));
   }
-  using transfer::GroupedNumber;
+  using station::GroupedNumber;
   t.title = QStringLiteral("%1 요약   의뢰 %2건 %3원   정상 %4건 %5원   불능 %6건 %7원")
                 .arg(transfer::AccountsTitle(transfer), GroupedNumber(count), GroupedNumber(amount),
                      GroupedNumber(accepted), GroupedNumber(accepted_amount),

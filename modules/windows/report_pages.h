@@ -14,19 +14,19 @@ struct ReportPaging {
   int rows_per_page = 1;
   int pages = 1;
 };
-ReportPaging PageReport(const transfer::ReportTable& table, QPagedPaintDevice& device);
+ReportPaging PageReport(const station::ReportTable& table, QPagedPaintDevice& device);
 
 // A landscape A4 PDF of that many pages takes about this many bytes.
 qint64 EstimatedPdfBytes(int pages);
 
 // Writes every page, reporting each to the control; false when the clerk cancelled or the device
 // could not be painted on.
-bool WriteReportPages(const transfer::ReportTable& table, QPagedPaintDevice& device,
+bool WriteReportPages(const station::ReportTable& table, QPagedPaintDevice& device,
                       const TaskControl& control);
 
 // What a summary report keeps of a file's accounts: the totals in its title and only the refused
 // accounts as rows.
-transfer::ReportTable SummaryReport(const transfer::TransferSummary& transfer,
-                                    const QList<transfer::AccountResultRow>& accounts);
+station::ReportTable SummaryReport(const transfer::TransferSummary& transfer,
+                                   const QList<transfer::AccountResultRow>& accounts);
 
 }  // namespace modules

@@ -124,13 +124,13 @@ TEST(AccountSources, Utf8WithByteOrderMarkEnglishHeadingAndNoHeading) {
 
 TEST(AccountSources, XlsxWrittenByTheExportIsReadBack) {
   TempStation st;
-  transfer::ReportTable table;
+  station::ReportTable table;
   table.title = u"계좌"_qs;
   table.headings = {u"계좌번호"_qs, u"금액"_qs};
   table.rows = {{u"110200300001"_qs, u"1,234,567"_qs}, {u"110200300002"_qs, u"20"_qs}};
   table.number_columns = {1};
   QString error;
-  ASSERT_TRUE(transfer::WriteXlsx(table, st.path(u"a.xlsx"_qs), &error)) << error.toStdString();
+  ASSERT_TRUE(station::WriteXlsx(table, st.path(u"a.xlsx"_qs), &error)) << error.toStdString();
   const auto list = transfer::ReadAccountList(st.path(u"a.xlsx"_qs), TransferLayout::Numbered);
   ASSERT_FALSE(list.refusal) << list.refusal->text().toStdString();
   ASSERT_EQ(list.lines.size(), 2);

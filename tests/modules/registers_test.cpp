@@ -8,6 +8,7 @@
 #include "temp_station.h"
 #include "transfer/account_sources.h"
 #include "transfer/prepare_transfer.h"
+#include "transfer/transfer_rows.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -202,7 +203,7 @@ TEST_F(Registers, ExportedGroupReadsBackAsTheSameAccounts) {
       {},
       {{u"110200300001"_qs, u"1000"_qs, {}}, {u"110200300002"_qs, QString(), {}}}};
   QString error;
-  ASSERT_TRUE(transfer::WriteCsv(registers::GroupTable(g), st.path(u"g.csv"_qs), &error));
+  ASSERT_TRUE(station::WriteCsv(registers::GroupTable(g), st.path(u"g.csv"_qs), &error));
   const auto lines = transfer::ReadAccountsFile(st.path(u"g.csv"_qs), &error);
   ASSERT_TRUE(lines) << error.toStdString();
   QStringList faults;
