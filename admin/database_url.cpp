@@ -18,8 +18,8 @@ bool fitsOnOneLine(const QString& value) {
 
 }  // namespace
 
-std::optional<QByteArray> DatabaseIniFromUrl(const QString& url, QString* error) {
-  const auto fail = [&](const QString& why) -> std::optional<QByteArray> {
+std::optional<station::DatabaseAlias> DatabaseAliasFromUrl(const QString& url, QString* error) {
+  const auto fail = [&](const QString& why) -> std::optional<station::DatabaseAlias> {
     *error = why;
     return std::nullopt;
   };
@@ -58,7 +58,17 @@ std::optional<QByteArray> DatabaseIniFromUrl(const QString& url, QString* error)
   }
   QString why;
   if (!station::PostgresConnectOptions(alias, &why)) return fail(why);
+  return alias;
+}
 
+std::optional<QByteArray> DatabaseIniFromUrl(const QString& url, QString* error) {
+  const auto fail = [&](const QString& why) -> std::optional<QByteArray> {
+    *error = why;
+    return std::nullopt;
+  };
+  const std::optional<station::DatabaseAlias> parsed = DatabaseAliasFromUrl(url, error);
+  if (!parsed) return std::nullopt;
+  const station::DatabaseAlias& alias = *parsed;
   QList<std::pair<QString, QString>> lines{{QStringLiteral("driver"), alias.driver},
                                            {QStringLiteral("database"), alias.database},
                                            {QStringLiteral("host"), alias.host},

@@ -10,4 +10,9 @@ namespace admin {
 // standard input is no terminal or the two entries differ.
 std::optional<QString> AskLoginPassword(QTextStream& in, QTextStream& prompt, QString* error);
 
+// Asks for `what` on the terminal, without echo, twice; nullopt with the reason when the two
+// entries differ.
+std::optional<QString> AskTwiceWithoutEcho(QTextStream& in, QTextStream& prompt,
+                                           const QString& what, QString* error);
+
 }  // namespace admin

@@ -5,7 +5,7 @@
 # folder (/var/lib/kelmarfb, named in /etc/kelmarfb/station). The station folder itself is laid
 # out by `kelmar-station init`.
 install(TARGETS kelmarfb vanlink kelmar-station kelmar-initdb kelmar-keygen vanhost kelmar-transfer
-        RUNTIME DESTINATION .)
+                kelmar-hq RUNTIME DESTINATION .)
 # The programs the shell's menu starts (자료백업, 통신환경설정, 통신에뮬레이터).
 foreach(program ${STATION_PROGRAMS})
   install(TARGETS ${program} RUNTIME DESTINATION .)
@@ -27,7 +27,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION doc)
 # evening send and the morning receive").
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/link/console/systemd/ DESTINATION /lib/systemd/system
         COMPONENT systemd EXCLUDE_FROM_ALL)
-# The daily backup (README, "Backing up and restoring a station"), disabled the same way.
+# The daily backup (README, "Backing up and restoring a station") and the head office's kelmar-hq
+# (README, "A chain's head office"), disabled the same way.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/package/systemd/ DESTINATION /lib/systemd/system
         COMPONENT systemd EXCLUDE_FROM_ALL)
 
@@ -46,5 +47,5 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_SOURCE_DIR}/package/debian/postinst ${CMAKE_SOURCE_DIR}/package/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6widgets6, libqt6gui6, libqt6network6, libqt6sql6, libqt6sql6-sqlite, libqt6sql6-psql, libssl3, passwd, fonts-nanum, qt6-translations-l10n, libqt6printsupport6, libxlsxwriter4, libminizip1, libarchive13")
+    "libqt6widgets6, libqt6gui6, libqt6network6, libqt6sql6, libqt6sql6-sqlite, libqt6sql6-psql, libssl3, passwd, fonts-nanum, qt6-translations-l10n, libqt6printsupport6, libxlsxwriter4, libminizip1, libarchive13, libcpp-httplib0.11")
 include(CPack)
