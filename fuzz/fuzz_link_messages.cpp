@@ -110,7 +110,8 @@ class FuzzStation {
     CheckFresh();
     LinkSessionTestAccess::link_ready(session_) = true;
     LinkSessionTestAccess::business_open(session_) = true;
-    LinkSessionTestAccess::awaited_reply(session_) = data[0] % kAwaitedReplies;
+    LinkSessionTestAccess::awaited_reply(session_) =
+        static_cast<vanlink::AwaitedReply>(data[0] % kAwaitedReplies);
 
     const QByteArrayView rest(data + 1, static_cast<qsizetype>(size - 1));
     qsizetype at = 0;
@@ -126,7 +127,7 @@ class FuzzStation {
  private:
   // "D01040" and the text as the stand-in cipher seals it: the text, then zero bytes.
   void Deliver(QByteArrayView text) {
-    if (LinkSessionTestAccess::awaited_reply(session_) == 1) {
+    if (LinkSessionTestAccess::awaited_reply(session_) == vanlink::AwaitedReply::Key) {
       if (!text.isEmpty())
         session_.HandleReadBytes(text.data(),
                                  std::min<std::size_t>(text.size(), vanlink::kReadSize));
@@ -167,8 +168,9 @@ class FuzzStation {
   // ones before them.
   void CheckFresh() {
     vanlink::LinkSession& s = session_;
-    if (LinkSessionTestAccess::awaited_reply(s) != 0 || LinkSessionTestAccess::link_ready(s) ||
-        LinkSessionTestAccess::business_open(s) || LinkSessionTestAccess::read_count(s) != 0 ||
+    if (LinkSessionTestAccess::awaited_reply(s) != vanlink::AwaitedReply::None ||
+        LinkSessionTestAccess::link_ready(s) || LinkSessionTestAccess::business_open(s) ||
+        LinkSessionTestAccess::read_count(s) != 0 ||
         LinkSessionTestAccess::frame_received(s) != 0 ||
         LinkSessionTestAccess::frame_length(s) != 0 ||
         LinkSessionTestAccess::list_entry_count(s) != 0 || LinkSessionTestAccess::list_awaited(s) ||

@@ -124,6 +124,7 @@ class QuietUi final : public vanlink::LinkUi {
   vanlink::LinkGrid shownGrid() const override { return vanlink::LinkGrid::StringGrid1; }
   void setGridCaption(const QString&) override {}
   void closeWindow() override {}
+  void exchangeEnded(const vanlink::ExchangeOutcome& /*outcome*/) override {}
 };
 
 class QuietBoxes final : public station::MessageBoxes {
@@ -187,7 +188,7 @@ int main(int argc, char** argv) {
   }
 
   // Routed by awaited_reply 9: decrypted and logged, nothing else, the frame path alone.
-  LinkSessionTestAccess::awaited_reply(session) = 9;
+  LinkSessionTestAccess::awaited_reply(session) = vanlink::AwaitedReply::ListAcknowledged;
   session.HandleReadBytes(frames[0].data(), frames[0].size());  // first use of the labels
   dl_iterate_phdr(addOurSegments, nullptr);
   QElapsedTimer timer;

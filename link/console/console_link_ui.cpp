@@ -117,4 +117,9 @@ void ConsoleLinkUi::fileFinished(LinkGrid grid, int row) {
   notify();
 }
 
+void ConsoleLinkUi::exchangeEnded(const ExchangeOutcome& outcome) {
+  outcomes_ << outcome;
+  notify();
+}
+
 }  // namespace vanlink::console

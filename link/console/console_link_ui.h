@@ -44,6 +44,7 @@ class ConsoleLinkUi final : public LinkUi {
   LinkGrid shownGrid() const override { return shown_grid_; }
   void setGridCaption(const QString& /*caption*/) override {}
   void closeWindow() override;
+  void exchangeEnded(const ExchangeOutcome& outcome) override;
 
   // The items of the list kind box, in the window's order.
   static const QStringList& ListKinds();
@@ -54,6 +55,8 @@ class ConsoleLinkUi final : public LinkUi {
   bool closeRequested() const { return close_requested_; }
   // Every status line, message log line and notice so far, trimmed, in order.
   const QStringList& texts() const { return texts_; }
+  // Every outcome the session reported so far, in order.
+  const QList<ExchangeOutcome>& outcomes() const { return outcomes_; }
   // Called after every change, so the run can look at the window again.
   void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
 
@@ -75,6 +78,7 @@ class ConsoleLinkUi final : public LinkUi {
   QString last_printed_;
   Source last_source_ = Source::Notice;
   QStringList texts_;
+  QList<ExchangeOutcome> outcomes_;
   QMap<LinkButton, bool> buttons_;
   QMap<PasswordEdit, QString> edits_;
   QDate from_date_;

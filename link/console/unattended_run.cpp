@@ -16,6 +16,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace vanlink::console {
 namespace {
@@ -23,20 +24,6 @@ namespace {
 // With no change on the window for this long the run is given up: the session's own timers
 // answer every request long before, so only a host that never ends a list gets here.
 constexpr int kIdleMs = 60000;
-
-const QStringList& ConnectFailures() {
-  static const QStringList texts{QStringLiteral("VOREL과 3회이상 접속 오류 발생."),
-                                 QStringLiteral("Socket오류발생.. Vorel재접속 요망"),
-                                 QStringLiteral("Session key make error."),
-                                 QStringLiteral("VOREL으로 부터 응답이 없습니다.")};
-  return texts;
-}
-
-const QStringList& OpeningFailures() {
-  static const QStringList texts{QStringLiteral("VOREL과 개시오류"), QStringLiteral("개시오류."),
-                                 QStringLiteral("업무개시전문 암호화 오류발생.")};
-  return texts;
-}
 
 const QStringList& BookingFailures() {
   static const QStringList texts{QString::fromUtf8(kDataUpdateFailedText),
@@ -75,6 +62,9 @@ class UnattendedRun {
   QString seen(const QStringList& texts) const;
   bool seen(const QString& text) const { return !seen(QStringList{text}).isEmpty(); }
   QStringList shownSincePhase() const { return ui_.texts().mid(phase_start_); }
+  // The first outcome reported since the phase began that is not a success, else the first of
+  // the exchange done; none while neither has come.
+  std::optional<ExchangeOutcome> endedSincePhase(Exchange done) const;
 
   const station::StationRoot& root_;
   const UnattendedOptions& options_;
@@ -87,6 +77,7 @@ class UnattendedRun {
   QTimer idle_;
   Phase phase_ = Phase::Connecting;
   qsizetype phase_start_ = 0;
+  qsizetype phase_outcomes_start_ = 0;
   qsizetype run_start_ = 0;
   bool look_pending_ = false;
   bool flow_started_ = false;
@@ -149,6 +140,16 @@ void UnattendedRun::lookAgain() {
 void UnattendedRun::enterPhase(Phase phase) {
   phase_ = phase;
   phase_start_ = ui_.texts().size();
+  phase_outcomes_start_ = ui_.outcomes().size();
+}
+
+std::optional<ExchangeOutcome> UnattendedRun::endedSincePhase(Exchange done) const {
+  const QList<ExchangeOutcome> reported = ui_.outcomes().mid(phase_outcomes_start_);
+  for (const ExchangeOutcome& outcome : reported)
+    if (outcome.ending != Ending::Done) return outcome;
+  for (const ExchangeOutcome& outcome : reported)
+    if (outcome.exchange == done) return outcome;
+  return std::nullopt;
 }
 
 QString UnattendedRun::seen(const QStringList& texts) const {
@@ -178,26 +179,18 @@ void UnattendedRun::evaluate() {
 }
 
 void UnattendedRun::evaluateConnecting() {
-  if (seen(QStringLiteral("com_cfg.ini파일의 IP,Port확인하시기 바랍니다.")))
-    return finish(RunStatus::LocalFault,
-                  QStringLiteral("com_cfg.ini파일의 IP,Port확인하시기 바랍니다."));
-  if (ui_.enabled(LinkButton::FlatButton9)) {
-    enterPhase(Phase::Opening);
-    session_->FlatButton9Click();
-    return;
-  }
-  const QString failure = seen(ConnectFailures());
-  if (!failure.isEmpty()) closeThenFinish(RunStatus::NoLink, failure);
+  const std::optional<ExchangeOutcome> ended = endedSincePhase(Exchange::Key);
+  if (!ended) return;
+  if (ended->ending != Ending::Done) return closeThenFinish(StatusOf(*ended), ReasonOf(*ended));
+  enterPhase(Phase::Opening);
+  session_->FlatButton9Click();
 }
 
 void UnattendedRun::evaluateOpening() {
-  if (ui_.enabled(LinkButton::FlatButton2)) return startFlow();
-  const QString failure = seen(OpeningFailures());
-  if (!failure.isEmpty()) return closeThenFinish(RunStatus::NoLink, failure);
-  if (!ui_.enabled(LinkButton::FlatButton5)) {
-    const QStringList shown = shownSincePhase();
-    closeThenFinish(RunStatus::NoLink, shown.isEmpty() ? QString() : shown.last());
-  }
+  const std::optional<ExchangeOutcome> ended = endedSincePhase(Exchange::Opening);
+  if (!ended) return;
+  if (ended->ending != Ending::Done) return closeThenFinish(StatusOf(*ended), ReasonOf(*ended));
+  startFlow();
 }
 
 void UnattendedRun::startFlow() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock.h"
+#include "console/run_outcome.h"
 #include "console/unattended_options.h"
 #include "session/link_timing.h"
 #include "station_root.h"
@@ -8,14 +9,6 @@
 #include <QTextStream>
 
 namespace vanlink::console {
-
-// What a scheduler can act on.
-enum class RunStatus {
-  Done = 0,         // every file sent, or fetched and booked (or nothing was waiting)
-  LeftWaiting = 1,  // something was refused or left waiting; the summary names it
-  NoLink = 2,       // could not connect or open the business day
-  LocalFault = 3,   // settings, cipher library, database or disk
-};
 
 // One unattended send or receive run for the station folder, through the link session's own flows
 // and timers: connect, open, list, send or fetch everything waiting, total end. Progress and the

@@ -67,7 +67,7 @@ void LinkSession::FlatButton3Click() {
     ShowStatus(QStringLiteral("목록조회 요청 오류발생."), true);
     return;
   }
-  awaited_reply = 8;
+  awaited_reply = AwaitedReply::ListInquiry;
   list_awaited = false;
   // A kind S list is what a file in doubt is settled on; it is gathered whole, from every message.
   sent_list_open = list_kind[0] == 'S';
@@ -140,7 +140,7 @@ void LinkSession::HandleListMessage(const MessageBuffer& text) {
     return;
   }
   SetFlowButtons(true, true, true, true, true);
-  awaited_reply = 9;
+  awaited_reply = AwaitedReply::ListAcknowledged;
   QueueFrame(cipher_output, FrameTarget::SendFrame);
 }
 

@@ -101,7 +101,7 @@ void LinkSession::RequestReceiveFile() {
     ShowStatus(QStringLiteral("파일수신 요청 오류발생."), true);
     return;
   }
-  awaited_reply = 10;
+  awaited_reply = AwaitedReply::ReceiveRequest;
   QueueFrame(cipher_output, FrameTarget::NextFrame);
 }
 
@@ -188,7 +188,7 @@ void LinkSession::StoreReceivedBlock(const MessageBuffer& text) {
     AbortExchange();
     return;
   }
-  awaited_reply = 11;
+  awaited_reply = AwaitedReply::ReceiveAck;
   QueueFrame(cipher_output, FrameTarget::SendFrame);
   ArmWaitTimer();
 }
@@ -284,7 +284,7 @@ void LinkSession::SendReceiveTotalEnd() {
     AbortExchange();
     return;
   }
-  awaited_reply = 13;
+  awaited_reply = AwaitedReply::ReceiveTotalEnd;
   QueueFrame(cipher_output, FrameTarget::NextFrame);
 }
 

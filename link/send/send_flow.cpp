@@ -22,16 +22,14 @@ QByteArrayView Text(const MessageBuffer& message, int length) {
   return QByteArrayView(message.data(), length);
 }
 
-QString ResponseCodeOf(const MessageBuffer& plain) {
-  return QString::fromLatin1(QByteArrayView(plain.data() + 39, 2));
-}
-
 }  // namespace
 
 // A run is under way while one of its requests waits for its answer.
 bool LinkSession::SendRunUnderWay() const {
-  const bool send_reply_awaited =
-      awaited_reply == 2 || awaited_reply == 5 || awaited_reply == 6 || awaited_reply == 7;
+  const bool send_reply_awaited = awaited_reply == AwaitedReply::SendRequest ||
+                                  awaited_reply == AwaitedReply::DataBlock ||
+                                  awaited_reply == AwaitedReply::SendIndividualEnd ||
+                                  awaited_reply == AwaitedReply::SendTotalEnd;
   return send_reply_awaited && WaitTimer.isActive();
 }
 
@@ -118,12 +116,12 @@ void LinkSession::RequestNextFile() {
     }
     QueueFrame(cipher_output, FrameTarget::SendFrame);
     ++send_run_files;
-    awaited_reply = 2;
+    awaited_reply = AwaitedReply::SendRequest;
     ArmWaitTimer();
     ShowStatus(u"송신요청 전문 송신"_qs, true);
     return;
   }
-  SendEndMessage(7);
+  SendEndMessage(AwaitedReply::SendTotalEnd);
 }
 
 void LinkSession::SendRequestReply(const MessageBuffer& plain, int decrypt_result) {
@@ -139,7 +137,7 @@ void LinkSession::SendRequestReply(const MessageBuffer& plain, int decrypt_resul
     AbortExchange();
     return;
   }
-  awaited_reply = 5;
+  awaited_reply = AwaitedReply::DataBlock;
   send_block_count = 0;
   if (OpenSendFile() == -1) {
     ShowStatus(u"File Open Error."_qs, false);
@@ -225,7 +223,7 @@ int LinkSession::SendNextBlock(int max_records) {
     last_block_journaled = true;
   }
   QueueFrame(cipher_output, FrameTarget::SendFrame);
-  awaited_reply = 5;
+  awaited_reply = AwaitedReply::DataBlock;
   WriteTrafficLog(labels::Station(), labels::DataSend(), length, Text(message, length), kLogData);
   ArmWaitTimer();
   ShowStatus(u"데이타 송신요청"_qs, false);
@@ -253,7 +251,7 @@ void LinkSession::DataBlockReply(const MessageBuffer& plain, int decrypt_result)
       ui_.setCellText(LinkGrid::StringGrid1, 0, send_row + 1, QString::fromUtf8(kSentStatus));
     else
       MarkSendingFileInDoubt();
-    SendEndMessage(6);
+    SendEndMessage(AwaitedReply::SendIndividualEnd);
     return;
   }
   const int sent = SendNextBlock(kRecordsPerBlock);
@@ -279,8 +277,8 @@ bool LinkSession::BookSentFile() {
   return booking.booked;
 }
 
-void LinkSession::SendEndMessage(int which) {
-  const bool individual = which == 6;
+void LinkSession::SendEndMessage(AwaitedReply which) {
+  const bool individual = which == AwaitedReply::SendIndividualEnd;
   MessageBuffer message;
   const auto sent_at = FormatDateTimeText(clock_.now());
   const QByteArrayView at(sent_at.data(), 14);

@@ -22,9 +22,14 @@ void LinkSession::FlatButton9Click() {
   if (encrypted <= 0) {
     ShowNotice(QStringLiteral("업무개시전문 암호화 오류발생."), 1);
     ShowStatus(QStringLiteral("업무개시전문 암호화 오류발생."), true);
+    ui_.exchangeEnded({Exchange::Opening,
+                       Ending::LocalFault,
+                       {},
+                       LocalCause::CipherLibrary,
+                       root_.programFile(QString::fromLatin1(kCipherLibraryFile))});
     return;
   }
-  awaited_reply = 3;
+  awaited_reply = AwaitedReply::BusinessOpening;
   QueueFrame(cipher_output, FrameTarget::SendFrame);
   ArmWaitTimer();
   ShowStatus(QStringLiteral("업무개시전문 송신중.."), true);
@@ -33,13 +38,16 @@ void LinkSession::FlatButton9Click() {
 void LinkSession::OpeningReply(const MessageBuffer& plain, int decrypt_result) {
   if (decrypt_result <= 0) {
     ShowStatus(QStringLiteral("개시오류."), true);
+    ui_.exchangeEnded({Exchange::Opening, Ending::Dropped});
   } else if (!ResponseAccepted(plain)) {
     business_open = false;
     ShowStatus(QStringLiteral("VOREL과 개시오류"), true);
+    ui_.exchangeEnded({Exchange::Opening, Ending::RefusedByHost, ResponseCodeOf(plain)});
   } else {
     SetFlowButtons(true, true, true, false, true);
     business_open = true;
     ShowStatus(QStringLiteral("VOREL과 개시 O.K"), true);
+    ui_.exchangeEnded({Exchange::Opening, Ending::Done});
   }
 }
 

@@ -13,11 +13,13 @@ bool LinkSession::RefuseWhileExchangeUnderWay() {
     ShowNotice(QString::fromUtf8(kSendRunUnderWayText), 2);
     return true;
   }
-  if (connected && awaited_reply == 8 && (reply_due || list_awaited)) {
+  if (connected && awaited_reply == AwaitedReply::ListInquiry && (reply_due || list_awaited)) {
     ShowNotice(QStringLiteral("목록 조회중입니다. 조회가 끝난 후 다시 하시기 바랍니다."), 2);
     return true;
   }
-  if (connected && (awaited_reply == 10 || awaited_reply == 11 || awaited_reply == 13) &&
+  if (connected &&
+      (awaited_reply == AwaitedReply::ReceiveRequest || awaited_reply == AwaitedReply::ReceiveAck ||
+       awaited_reply == AwaitedReply::ReceiveTotalEnd) &&
       reply_due) {
     ShowNotice(QStringLiteral("데이타 수신중입니다. 수신이 끝난 후 다시 하시기 바랍니다."), 2);
     return true;

@@ -8,6 +8,7 @@
 #include "session/traffic_labels.h"
 #include "session/traffic_log.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,11 @@ void LinkSession::FlatButton1Click() {
   }
   if (host_port < 1) {
     ShowNotice(QStringLiteral("com_cfg.ini파일의 IP,Port확인하시기 바랍니다."), 2);
+    ui_.exchangeEnded({Exchange::Connection,
+                       Ending::LocalFault,
+                       {},
+                       LocalCause::Settings,
+                       root_.file(QStringLiteral("com_cfg.ini"))});
     return;
   }
   if (!SocketOpen()) {
@@ -76,11 +82,12 @@ void LinkSession::SendSessionKey() {
     if (SocketOpen()) ClientSocket1.close();
     ShowNotice(QStringLiteral("Sessoin Key make error."), 2);
     ShowStatus(QStringLiteral("Session key make error."), true);
+    ui_.exchangeEnded(KeyFault());
     return;
   }
 
   ShowStatus(QStringLiteral("VOREL과 연결중..."), true);
-  awaited_reply = 1;
+  awaited_reply = AwaitedReply::Key;
   std::snprintf(key_frame.data(), key_frame.size(), "S00128%.*s",
                 static_cast<int>(strnlen(wrapped_key.data(), wrapped_key.size())),
                 wrapped_key.data());
@@ -126,6 +133,7 @@ void LinkSession::ConnectTimerTimer() {
   ClearGrids();
   ShowNotice(QStringLiteral("VOREL과 3회이상 접속 오류 발생!!"), 3);
   ShowStatus(QStringLiteral("VOREL과 3회이상 접속 오류 발생."), true);
+  ui_.exchangeEnded({Exchange::Connection, Ending::NoAnswer});
 }
 
 void LinkSession::QueueFrame(const MessageBuffer& cipher_output, FrameTarget target) {
@@ -209,7 +217,7 @@ void LinkSession::ScheduleNextRead() {
 // prefix or payload, and may hold the end of one frame and the start of the next.
 void LinkSession::HandleReadBytes(const char* read, std::size_t size) {
   WaitTimer.stop();
-  if (awaited_reply == 1) {
+  if (awaited_reply == AwaitedReply::Key) {
     KeyReply(read, size);
     return;
   }
@@ -253,7 +261,9 @@ void LinkSession::DropOversizedFrame() {
       std::snprintf(event.data(), event.size(), "%s [%d]", text.constData(), frame_length);
   WriteTrafficLog({}, {}, 0, QByteArrayView(event.data(), length), kLogEvent);
   ShowStatus(QStringLiteral("수신전문 길이오류 발생. 전문을 버립니다."), true);
+  const std::optional<Exchange> exchange = ExchangeUnderWay();
   AbortExchange();
+  if (exchange) ui_.exchangeEnded({*exchange, Ending::Dropped});
 }
 
 void LinkSession::KeyReply(const char* read, std::size_t size) {
@@ -267,10 +277,14 @@ void LinkSession::KeyReply(const char* read, std::size_t size) {
     ui_.clearMemo();
     ShowNotice(QStringLiteral("VOREL과 정상적으로 연결되었습니다."), 1);
     ShowStatus(QStringLiteral(" VOREL 연결되었습니다."), true);
+    ui_.exchangeEnded({Exchange::Key, Ending::Done});
   } else {
     link_ready = false;
     ShowNotice(QStringLiteral("VOREL과 접속 오류 발생"), 1);
     ShowStatus(QStringLiteral(" VOREL과 접속 오류발생"), true);
+    // The host could not take the key: most often a public key that is not the host's own.
+    ui_.exchangeEnded({Exchange::Key, Ending::RefusedByHost,
+                       QString::fromLatin1(QByteArrayView(read, std::min<std::size_t>(size, 8)))});
   }
 }
 
@@ -281,38 +295,40 @@ void LinkSession::RouteMessage(const MessageBuffer& plain, int decrypt_result) {
       IsListContinuation(QByteArrayView(plain.data(), static_cast<qsizetype>(TextLength(plain))))) {
     ListContinuation(plain);
     // The read stopped the time-out of the reply still awaited.
-    if (awaited_reply != 0 && awaited_reply != 8 && awaited_reply != 9) ArmWaitTimer();
+    if (awaited_reply != AwaitedReply::None && awaited_reply != AwaitedReply::ListInquiry &&
+        awaited_reply != AwaitedReply::ListAcknowledged)
+      ArmWaitTimer();
     return;
   }
   switch (awaited_reply) {
-    case 2:
+    case AwaitedReply::SendRequest:
       SendRequestReply(plain, decrypt_result);
       break;
-    case 3:
+    case AwaitedReply::BusinessOpening:
       OpeningReply(plain, decrypt_result);
       break;
-    case 4:
+    case AwaitedReply::PasswordChange:
       PasswordChangeReply(plain, decrypt_result);
       break;
-    case 5:
+    case AwaitedReply::DataBlock:
       DataBlockReply(plain, decrypt_result);
       break;
-    case 6:
+    case AwaitedReply::SendIndividualEnd:
       SendIndividualEndReply(plain, decrypt_result);
       break;
-    case 7:
+    case AwaitedReply::SendTotalEnd:
       SendTotalEndReply(plain, decrypt_result);
       break;
-    case 8:
+    case AwaitedReply::ListInquiry:
       ListInquiryReply(plain, decrypt_result);
       break;
-    case 10:
+    case AwaitedReply::ReceiveRequest:
       ReceiveRequestReply(plain, decrypt_result);
       break;
-    case 11:
+    case AwaitedReply::ReceiveAck:
       ReceiveAckReply(plain, decrypt_result);
       break;
-    case 13:
+    case AwaitedReply::ReceiveTotalEnd:
       ReceiveTotalEndReply(plain, decrypt_result);
       break;
     default:  // 0, 9, 12 and anything else: decrypted and logged, nothing more
@@ -322,17 +338,60 @@ void LinkSession::RouteMessage(const MessageBuffer& plain, int decrypt_result) {
 
 void LinkSession::WaitTimerTimer() {
   WaitTimer.stop();
+  const std::optional<Exchange> exchange = ExchangeUnderWay();
   AbortExchange();
   ShowNotice(QStringLiteral("VOREL으로 부터 응답이 없습니다."), 3);
   ShowStatus(QStringLiteral("VOREL으로 부터 응답이 없습니다."), true);
+  if (exchange) ui_.exchangeEnded({*exchange, Ending::NoAnswer});
 }
 
 // A close by the VAN host is no error of the link: the client socket reports it as a disconnect.
 void LinkSession::ClientSocket1Error(QAbstractSocket::SocketError error) {
   if (error == QAbstractSocket::RemoteHostClosedError) return;
+  const std::optional<Exchange> exchange = ExchangeUnderWay();
   ShowNotice(QStringLiteral("Socket오류발생.. Vorel재접속 요망"), 5);
   ShowStatus(QStringLiteral("Socket오류발생.. Vorel재접속 요망"), true);
   AbortExchange();
+  if (exchange) ui_.exchangeEnded({*exchange, Ending::Dropped});
+}
+
+// The exchange a time-out or a broken connection ends; none for a password change.
+std::optional<Exchange> LinkSession::ExchangeUnderWay() const {
+  if (!link_ready) return awaited_reply == AwaitedReply::Key ? Exchange::Key : Exchange::Connection;
+  switch (awaited_reply) {
+    case AwaitedReply::SendRequest:
+    case AwaitedReply::DataBlock:
+    case AwaitedReply::SendIndividualEnd:
+    case AwaitedReply::SendTotalEnd:
+      return Exchange::SendRun;
+    case AwaitedReply::ListInquiry:
+    case AwaitedReply::ListAcknowledged:
+      return Exchange::List;
+    case AwaitedReply::ReceiveRequest:
+    case AwaitedReply::ReceiveAck:
+    case AwaitedReply::ReceiveTotalEnd:
+      return Exchange::ReceiveRun;
+    case AwaitedReply::PasswordChange:
+      return std::nullopt;
+    case AwaitedReply::None:
+    case AwaitedReply::Key:
+    case AwaitedReply::BusinessOpening:
+      break;
+  }
+  return Exchange::Opening;
+}
+
+// A session key the cipher library could not make: the station's own fault, named as closely as
+// the library lets us.
+ExchangeOutcome LinkSession::KeyFault() const {
+  const QString public_key = root_.programFile(QStringLiteral("vanhost.pub.pem"));
+  if (!QFileInfo::exists(public_key))
+    return {Exchange::Key, Ending::LocalFault, {}, LocalCause::PublicKeyMissing, public_key};
+  return {Exchange::Key,
+          Ending::LocalFault,
+          {},
+          LocalCause::CipherLibrary,
+          root_.programFile(QString::fromLatin1(kCipherLibraryFile))};
 }
 
 }  // namespace vanlink

@@ -4,6 +4,7 @@
 #include "message_boxes.h"
 #include "send/send_recheck.h"
 #include "send_journal.h"
+#include "session/awaited_reply.h"
 #include "session/cipher_library.h"
 #include "session/link_buffers.h"
 #include "session/link_timing.h"
@@ -25,6 +26,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 namespace vanlink {
 namespace receive {
@@ -111,12 +113,12 @@ class LinkSession final : public QObject {
   void RequestNextFile();
   int OpenSendFile();
   int SendNextBlock(int max_records);
-  void SendEndMessage(int which);
-  bool BookSentFile();  // false: nothing of the file was booked
-  void SendRequestReply(const MessageBuffer& plain, int decrypt_result);        // 2
-  void DataBlockReply(const MessageBuffer& plain, int decrypt_result);          // 5
-  void SendIndividualEndReply(const MessageBuffer& plain, int decrypt_result);  // 6
-  void SendTotalEndReply(const MessageBuffer& plain, int decrypt_result);       // 7
+  void SendEndMessage(AwaitedReply which);  // SendIndividualEnd or SendTotalEnd
+  bool BookSentFile();                      // false: nothing of the file was booked
+  void SendRequestReply(const MessageBuffer& plain, int decrypt_result);        // SendRequest
+  void DataBlockReply(const MessageBuffer& plain, int decrypt_result);          // DataBlock
+  void SendIndividualEndReply(const MessageBuffer& plain, int decrypt_result);  // SendIndividualEnd
+  void SendTotalEndReply(const MessageBuffer& plain, int decrypt_result);       // SendTotalEnd
   // Send grid events and its popup items "송신대기" (N1) and "송신불가" (N2).
   void StringGrid1SelectCell(int row);
   void StringGrid1MouseDown(int x, int y);
@@ -173,10 +175,10 @@ class LinkSession final : public QObject {
   void DateTimePicker1Change();
   void DateTimePicker2Change();
   void ComboBox1Change();
-  void ListInquiryReply(const MessageBuffer& plain, int decrypt_result);      // 8
-  void ReceiveRequestReply(const MessageBuffer& plain, int decrypt_result);   // 10
-  void ReceiveAckReply(const MessageBuffer& plain, int decrypt_result);       // 11
-  void ReceiveTotalEndReply(const MessageBuffer& plain, int decrypt_result);  // 13
+  void ListInquiryReply(const MessageBuffer& plain, int decrypt_result);      // ListInquiry
+  void ReceiveRequestReply(const MessageBuffer& plain, int decrypt_result);   // ReceiveRequest
+  void ReceiveAckReply(const MessageBuffer& plain, int decrypt_result);       // ReceiveAck
+  void ReceiveTotalEndReply(const MessageBuffer& plain, int decrypt_result);  // ReceiveTotalEnd
   void HandleListMessage(const MessageBuffer& text);
   void ListContinuation(const MessageBuffer& text);
   void RequestReceiveFile();
@@ -214,9 +216,11 @@ class LinkSession final : public QObject {
   bool RefuseWhileExchangeUnderWay();
   receive::ImportTimes RunImportTimes() const;
   QStringList ReportLeftInTemp();
+  std::optional<Exchange> ExchangeUnderWay() const;
+  ExchangeOutcome KeyFault() const;
   void KeyReply(const char* read, std::size_t size);
-  void OpeningReply(const MessageBuffer& plain, int decrypt_result);         // 3
-  void PasswordChangeReply(const MessageBuffer& plain, int decrypt_result);  // 4
+  void OpeningReply(const MessageBuffer& plain, int decrypt_result);         // BusinessOpening
+  void PasswordChangeReply(const MessageBuffer& plain, int decrypt_result);  // PasswordChange
   void SaveNewPassword();
   void DropOversizedFrame();
   void ResetFrameCounters();
@@ -275,7 +279,7 @@ class LinkSession final : public QObject {
   int send_block_count = 0;
   int connect_retries = 0;
   int notice_ms = 0;
-  int awaited_reply = 0;
+  AwaitedReply awaited_reply = AwaitedReply::None;
   bool link_ready = false;
   bool business_open = false;
   int file_size = 0;

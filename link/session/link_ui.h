@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/exchange_outcome.h"
+
 #include <QDate>
 #include <QString>
 
@@ -67,6 +69,9 @@ class LinkUi {
 
   // Closes the link window, which ends the program once the event in progress has finished.
   virtual void closeWindow() = 0;
+
+  // How an exchange ended, reported after the texts that tell the clerk.
+  virtual void exchangeEnded(const ExchangeOutcome& outcome) = 0;
 };
 
 }  // namespace vanlink

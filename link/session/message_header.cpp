@@ -43,6 +43,10 @@ bool ResponseAccepted(const MessageBuffer& message) {
   return message[39] == '0' && message[40] == '0';
 }
 
+QString ResponseCodeOf(const MessageBuffer& message) {
+  return QString::fromLatin1(QByteArrayView(message.data() + 39, 2));
+}
+
 bool DirectionFlagIs(const MessageBuffer& message, char flag) { return message[41] == flag; }
 
 int RecordCount(const MessageBuffer& message) {

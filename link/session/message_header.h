@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QString>
 #include <array>
 #include <cstddef>
 
@@ -30,7 +31,8 @@ std::size_t TextLength(const MessageBuffer& buffer);
 
 // Tests of fixed positions of a decrypted message.
 bool MessageTypeAndWorkCodeAre(const MessageBuffer& message, const char (&sevenCharacters)[8]);
-bool ResponseAccepted(const MessageBuffer& message);  // response_code "00"
+bool ResponseAccepted(const MessageBuffer& message);   // response_code "00"
+QString ResponseCodeOf(const MessageBuffer& message);  // response_code, 2 characters
 bool DirectionFlagIs(const MessageBuffer& message, char flag);
 int RecordCount(const MessageBuffer& message);  // record_count as a number
 

@@ -63,7 +63,7 @@ void LinkSession::FlatButton8Click() {
   }
   ArmWaitTimer();
   ShowStatus(QStringLiteral("업무개시전문 송신중.."), true);
-  awaited_reply = 4;
+  awaited_reply = AwaitedReply::PasswordChange;
   QueueFrame(cipher_output, FrameTarget::SendFrame);
 }
 
@@ -83,8 +83,8 @@ void LinkSession::PasswordChangeReply(const MessageBuffer& plain, int decrypt_re
 // The VAN host already holds the new password; when config.ini cannot take it, the clerk is told
 // and the old one stays in use here.
 void LinkSession::SaveNewPassword() {
-  // Only a change under way has a password to save: a second acceptance (awaited_reply stays 4)
-  // would otherwise store an empty one over the clerk's.
+  // Only a change under way has a password to save: a second acceptance (awaited_reply stays
+  // PasswordChange) would otherwise store an empty one over the clerk's.
   if (sent_password_.isEmpty()) return;
   QString error;
   const bool saved = station::SaveVanPassword(root_, sent_password_, &error);

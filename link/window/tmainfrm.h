@@ -53,6 +53,8 @@ class TMainFrm final : public QWidget, public LinkUi {
   LinkGrid shownGrid() const override;
   void setGridCaption(const QString& caption) override;
   void closeWindow() override;
+  // The clerk reads the texts; the outcome is for windows without a clerk.
+  void exchangeEnded(const ExchangeOutcome& /*outcome*/) override {}
 
   QPushButton* FlatButton1;
   QPushButton* FlatButton9;

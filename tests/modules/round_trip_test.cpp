@@ -126,8 +126,10 @@ class RoundTrip : public ::testing::TestWithParam<const char*> {
     t.session().DateTimePicker1Change();
     t.session().ComboBox1Change();
     t.session().FlatButton3Click();
-    ASSERT_TRUE(LinkTestStation::waitUntil(
-        [&] { return LinkSessionTestAccess::awaited_reply(t.session()) == 9; }));
+    ASSERT_TRUE(LinkTestStation::waitUntil([&] {
+      return LinkSessionTestAccess::awaited_reply(t.session()) ==
+             vanlink::AwaitedReply::ListAcknowledged;
+    }));
     t.session().FlatButton4Click();
     ASSERT_TRUE(LinkTestStation::waitUntil([&] {
       return t.ui.noticeTexts().contains(u"수신 작업이 완료되었습니다."_qs);

@@ -92,7 +92,9 @@ class ReceiveFaults : public ::testing::Test {
     t_.ui.from_date = QDate(2026, 12, 1);
     s.DateTimePicker1Change();
     s.FlatButton3Click();
-    if (!LinkTestStation::waitUntil([&] { return LinkSessionTestAccess::awaited_reply(s) == 9; }))
+    if (!LinkTestStation::waitUntil([&] {
+          return LinkSessionTestAccess::awaited_reply(s) == vanlink::AwaitedReply::ListAcknowledged;
+        }))
       return false;
     if (before_receive) before_receive();
     s.FlatButton4Click();
@@ -334,8 +336,12 @@ TEST_P(BrokenFetchThenScheduledRun, BooksEveryResultOnce) {
     vanlink::LinkSession& s = t_.session();
     s.FlatButton3Click();
     // A list refused or never answered ends the broken run here.
-    if (LinkTestStation::waitUntil([&] { return LinkSessionTestAccess::awaited_reply(s) == 9; },
-                                   8000)) {
+    if (LinkTestStation::waitUntil(
+            [&] {
+              return LinkSessionTestAccess::awaited_reply(s) ==
+                     vanlink::AwaitedReply::ListAcknowledged;
+            },
+            8000)) {
       if (lock_database) {
         ASSERT_TRUE(QSqlQuery(locker).exec(u"BEGIN EXCLUSIVE"_qs));
       }

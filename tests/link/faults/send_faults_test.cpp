@@ -147,7 +147,9 @@ class SendFaults : public ::testing::TestWithParam<BrokenSend> {
     s.DateTimePicker1Change();
     s.ComboBox1Change();
     s.FlatButton3Click();
-    if (!LinkTestStation::waitUntil([&] { return LinkSessionTestAccess::awaited_reply(s) == 9; }))
+    if (!LinkTestStation::waitUntil([&] {
+          return LinkSessionTestAccess::awaited_reply(s) == vanlink::AwaitedReply::ListAcknowledged;
+        }))
       return u"no list"_qs;
     s.FlatButton2Click();
     int row = 0;

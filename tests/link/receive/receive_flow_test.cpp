@@ -116,7 +116,8 @@ class ReceiveFlow : public ::testing::Test {
     return t.waitUntil([&] {
       return !HostMessages(t, u"C2S"_qs, u"0620100"_qs).isEmpty() ||
              t.ui.noticeTexts().contains(u"조회할 목록이 없습니다."_qs) || !SocketConnected(t);
-    }) && LinkSessionTestAccess::awaited_reply(t.session()) == 9;
+    }) && LinkSessionTestAccess::awaited_reply(t.session()) ==
+               vanlink::AwaitedReply::ListAcknowledged;
   }
 
   // "데이타 수신" until the run has closed the connection and the host has seen it closed, so
@@ -596,7 +597,10 @@ TEST_F(ReceiveFlowFast, QuickSecondClicksAreRefusedAndTheListAckLeavesFirst) {
   t.session().FlatButton3Click();
   EXPECT_EQ(t.ui.noticeTexts(),
             QStringList{u"목록 조회중입니다. 조회가 끝난 후 다시 하시기 바랍니다."_qs});
-  ASSERT_TRUE(t.waitUntil([&] { return LinkSessionTestAccess::awaited_reply(t.session()) == 9; }));
+  ASSERT_TRUE(t.waitUntil([&] {
+    return LinkSessionTestAccess::awaited_reply(t.session()) ==
+           vanlink::AwaitedReply::ListAcknowledged;
+  }));
   t.ui.notices.clear();
   t.session().FlatButton4Click();  // at once, while the acknowledgement still waits
   t.session().FlatButton4Click();
@@ -647,8 +651,10 @@ TEST_F(ReceiveFlowFast, ReadDuringABoxWaitsForTheReadInHand) {
     if (t.waitUntil([&] { return socket.bytesAvailable() > 0; }, 5000))
       t.session().ClientSocket1Read();
   };
-  ASSERT_TRUE(t.waitUntil([&] { return LinkSessionTestAccess::awaited_reply(t.session()) == 9; }))
-      << t.ui.memo_history.join(u'\n').toStdString();
+  ASSERT_TRUE(t.waitUntil([&] {
+    return LinkSessionTestAccess::awaited_reply(t.session()) ==
+           vanlink::AwaitedReply::ListAcknowledged;
+  })) << t.ui.memo_history.join(u'\n').toStdString();
   const qsizetype reply = t.ui.memo_history.indexOf(u"목록조회요청응답 OK"_qs);
   ASSERT_GE(reply, 0) << t.ui.memo_history.join(u'\n').toStdString();
   EXPECT_EQ(t.ui.memo_history.count(u"목록조회 응답송신"_qs), 1);

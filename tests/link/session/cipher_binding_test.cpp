@@ -64,6 +64,6 @@ TEST(CipherBinding, MissingKeyEntryShowsItsBoxAndNoKeyFrame) {
   EXPECT_EQ(t.ui.notices.last().text, QStringLiteral("Sessoin Key make error."));
   EXPECT_EQ(t.ui.notices.last().ms, 2000);
   EXPECT_EQ(t.ui.memo_history.last(), QStringLiteral("Session key make error."));
-  EXPECT_NE(vanlink::LinkSessionTestAccess::awaited_reply(s), 1);
+  EXPECT_NE(vanlink::LinkSessionTestAccess::awaited_reply(s), vanlink::AwaitedReply::Key);
   EXPECT_TRUE(t.todaysLog().isEmpty());
 }

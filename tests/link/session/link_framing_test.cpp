@@ -68,7 +68,7 @@ TEST(LinkFraming, BothFramesOfOneReadAreHandled) {
       << t.host_error.toStdString();
   auto& s = t.makeSession();
   ASSERT_TRUE(t.connectLink());
-  Access::awaited_reply(s) = 0;
+  Access::awaited_reply(s) = vanlink::AwaitedReply::None;
   inject(s,
          QByteArray("D00010") + QByteArray(10, 'a') + QByteArray("D00010") + QByteArray(10, 'b'));
   EXPECT_EQ(hostRecords(t.todaysLogLines()).size(), 2);
@@ -99,7 +99,7 @@ TEST(LinkFraming, RequestBetweenTheReadsOfAFrameKeepsItsHead) {
       << t.host_error.toStdString();
   auto& s = t.makeSession();
   ASSERT_TRUE(t.connectLink());
-  Access::awaited_reply(s) = 0;
+  Access::awaited_reply(s) = vanlink::AwaitedReply::None;
   const QByteArray frame = QByteArray("D00010") + QByteArray(10, 'a');
   inject(s, frame.left(4));
   EXPECT_TRUE(s.CheckLinkUp());
@@ -135,7 +135,7 @@ TEST(LinkFraming, ShortKeyReplyCountsAsRefused) {
   LinkTestStation t;
   t.writeConfig();
   auto& s = t.makeSession();
-  Access::awaited_reply(s) = 1;
+  Access::awaited_reply(s) = vanlink::AwaitedReply::Key;
   inject(s, "S00002O");
   EXPECT_FALSE(Access::link_ready(s));
   EXPECT_EQ(t.ui.notices.last().text, QStringLiteral("VOREL과 접속 오류 발생"));

@@ -7,7 +7,7 @@ namespace vanlink {
 
 // What the link tests read and set of the session's private state.
 struct LinkSessionTestAccess {
-  static int& awaited_reply(LinkSession& s) { return s.awaited_reply; }
+  static AwaitedReply& awaited_reply(LinkSession& s) { return s.awaited_reply; }
   static bool& link_ready(LinkSession& s) { return s.link_ready; }
   static bool& business_open(LinkSession& s) { return s.business_open; }
   static int& connect_retries(LinkSession& s) { return s.connect_retries; }
@@ -42,7 +42,7 @@ struct LinkSessionTestAccess {
   // and list kind FormShow sets are left as they are.
   static void ForgetExchanges(LinkSession& s) {
     for (QTimer* timer : {&s.ConnectTimer, &s.WaitTimer, &s.SendTimer, &s.NextTimer}) timer->stop();
-    s.awaited_reply = 0;
+    s.awaited_reply = AwaitedReply::None;
     s.send_run = {};
     s.send_request_sent_at.clear();
     s.last_block_journaled = false;

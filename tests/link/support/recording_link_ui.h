@@ -55,6 +55,7 @@ class RecordingLinkUi final : public vanlink::LinkUi {
   vanlink::LinkGrid shownGrid() const override { return shown_grid; }
   void setGridCaption(const QString& caption) override { grid_caption = caption; }
   void closeWindow() override { ++close_requests; }
+  void exchangeEnded(const vanlink::ExchangeOutcome& outcome) override { outcomes << outcome; }
 
   bool enabled(vanlink::LinkButton button) const { return buttons.value(button, false); }
   QStringList noticeTexts() const;
@@ -81,4 +82,5 @@ class RecordingLinkUi final : public vanlink::LinkUi {
   vanlink::LinkGrid shown_grid = vanlink::LinkGrid::StringGrid1;
   QString grid_caption;
   int close_requests = 0;
+  QList<vanlink::ExchangeOutcome> outcomes;
 };
