@@ -4,8 +4,8 @@
 # with desktop launchers and the maintainer scripts that make the clerks' group and the station
 # folder (/var/lib/kelmarfb, named in /etc/kelmarfb/station). The station folder itself is laid
 # out by `kelmar-station init`.
-install(TARGETS kelmarfb vanlink kelmar-station kelmar-initdb kelmar-keygen vanhost kelmar-transfer
-                kelmar-hq RUNTIME DESTINATION .)
+install(TARGETS kelmarfb vanlink kelmar-station kelmar-chain kelmar-initdb kelmar-keygen vanhost
+        kelmar-transfer kelmar-hq RUNTIME DESTINATION .)
 # The programs the shell's menu starts (자료백업, 통신환경설정, 통신에뮬레이터).
 foreach(program ${STATION_PROGRAMS})
   install(TARGETS ${program} RUNTIME DESTINATION .)

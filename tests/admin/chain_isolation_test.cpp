@@ -1,0 +1,268 @@
+// A chain's central PostgreSQL database set up by kelmar-chain: each station's role reaches its
+// own tables and nothing else, the head office's role reads everything and writes nothing, and
+// the head office's summary follows the stations' own bookings.
+#include "chain_setup.h"
+#include "database.h"
+#include "postgres_server.h"
+#include "receive/result_import.h"
+#include "send/book_sent_file.h"
+#include "send_journal.h"
+#include "sql_rows.h"
+#include "tables.h"
+#include "temp_station.h"
+
+#include <gtest/gtest.h>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using station::Table;
+
+namespace {
+
+const QString kDenied = u"42501"_qs;  // insufficient_privilege, also "must be owner of"
+
+const QString kHeadOfficePassword = u"hq-Secret-1"_qs;
+
+QString StationPassword(const QString& code) { return u"pw-"_qs + code + u"-Secret"_qs; }
+
+chain::PasswordSource Given(const QString& password) {
+  return [password](QString*) { return std::optional<QString>(password); };
+}
+
+class Chain : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new PostgresServer;
+    if (!server_->start()) {
+      startError_ = server_->error();
+      return;
+    }
+    QString error;
+    if (!server_->createDatabase(u"chain"_qs, &error)) {
+      startError_ = error;
+      return;
+    }
+    QSqlDatabase admin = server_->connect(u"chain-admin"_qs, u"chain"_qs, &error);
+    chain::ChainResult result = chain::InitChain(admin, Given(kHeadOfficePassword));
+    for (const QString& code : {u"c001"_qs, u"c002"_qs})
+      if (result.ok) result = chain::AddStation(admin, code, Given(StationPassword(code)));
+    if (!result.ok) startError_ = result.error;
+  }
+  static void TearDownTestSuite() {
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+      QSqlDatabase::database(name, false).close();
+      QSqlDatabase::removeDatabase(name);
+    }
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(startError_.isEmpty()) << startError_.toStdString(); }
+
+  static QSqlDatabase Admin() { return QSqlDatabase::database(u"chain-admin"_qs); }
+
+  // A connection as the role, opened once per role for the suite.
+  static QSqlDatabase As(const QString& role, const QString& password) {
+    const QString name = u"as-"_qs + role;
+    if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_qs, name);
+    db.setHostName(server_->host());
+    db.setPort(server_->port());
+    db.setDatabaseName(u"chain"_qs);
+    db.setUserName(role);
+    db.setPassword(password);
+    EXPECT_TRUE(db.open()) << role.toStdString() << ": " << db.lastError().text().toStdString();
+    return db;
+  }
+  static QSqlDatabase Station(const QString& code) { return As(code, StationPassword(code)); }
+  static QSqlDatabase HeadOffice() { return As(u"kelmar_hq"_qs, kHeadOfficePassword); }
+
+  // The statement's SQLSTATE, empty when it ran.
+  static QString Outcome(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery query(db);
+    if (query.exec(sql)) return QString();
+    return query.lastError().nativeErrorCode();
+  }
+
+  // A station folder whose programs log in as the station's role, in its schema.
+  static void PointAt(const TempStation& st, const QString& code) {
+    st.writeBytes(u"database.ini"_qs,
+                  u"[kelmarfb]\r\ndriver=QPSQL\r\ndatabase=chain\r\nhost=%1\r\nport=%2\r\n"
+                  u"user=%3\r\npassword=%4\r\nschema=%3\r\n"_qs.arg(server_->host())
+                      .arg(server_->port())
+                      .arg(code, StationPassword(code))
+                      .toUtf8());
+  }
+
+  static PostgresServer* server_;
+  static QString startError_;
+};
+
+PostgresServer* Chain::server_ = nullptr;
+QString Chain::startError_;
+
+TEST_F(Chain, EachStationRoleReachesItsOwnTablesOnly) {
+  const QString row = u"('1000001', '91', '20261217', 1, 100, '1')"_qs;
+  for (const auto& [self, other] : {std::pair{u"c001"_qs, u"c002"_qs}, {u"c002"_qs, u"c001"_qs}}) {
+    const QSqlDatabase db = Station(self);
+    const std::pair<QString, QString> cases[] = {
+        {u"INSERT INTO %1.kinhistory VALUES "_qs + row, {}},
+        {u"SELECT * FROM %1.kinhistory"_qs, {}},
+        {u"UPDATE %1.kinhistory SET req_amt = 200"_qs, {}},
+        {u"DELETE FROM %1.kinhistory"_qs, {}},
+        {u"SELECT * FROM %2.kinhistory"_qs, kDenied},
+        {u"INSERT INTO %2.kinhistory VALUES "_qs + row, kDenied},
+        {u"UPDATE %2.kinhistory SET req_amt = 200"_qs, kDenied},
+        {u"DELETE FROM %2.kinhistory"_qs, kDenied},
+        {u"SELECT * FROM %2.send_journal"_qs, kDenied},
+        {u"SELECT * FROM chain.files"_qs, kDenied},
+        {u"SELECT * FROM chain.stations"_qs, kDenied},
+        {u"DELETE FROM chain.refused_accounts"_qs, kDenied},
+        {u"SELECT chain.rebuild_station('%2')"_qs, kDenied},
+        // Nothing to make, and its own tables' triggers and layout are not its to change.
+        {u"CREATE TABLE %1.extra (a int)"_qs, kDenied},
+        {u"CREATE TABLE public.extra (a int)"_qs, kDenied},
+        {u"CREATE TEMPORARY TABLE extra (a int)"_qs, kDenied},
+        {u"CREATE SCHEMA extra"_qs, kDenied},
+        {u"CREATE FUNCTION %1.f() RETURNS int LANGUAGE sql AS 'SELECT 1'"_qs, kDenied},
+        {u"CREATE VIEW %1.v AS SELECT 1"_qs, kDenied},
+        {u"DROP TRIGGER chain_files ON %1.kinhistory"_qs, kDenied},
+        {u"ALTER TABLE %1.kinhistory DISABLE TRIGGER ALL"_qs, kDenied},
+        {u"ALTER TABLE %1.kinhistory ADD COLUMN x int"_qs, kDenied},
+        {u"TRUNCATE %1.kinhistory"_qs, kDenied},
+        {u"DROP TABLE %1.kinhistory"_qs, kDenied},
+    };
+    for (const auto& [sql, expected] : cases) {
+      const QString statement = QString(sql).replace(u"%1"_qs, self).replace(u"%2"_qs, other);
+      EXPECT_EQ(Outcome(db, statement).toStdString(), expected.toStdString())
+          << self.toStdString() << ": " << statement.toStdString();
+    }
+  }
+}
+
+TEST_F(Chain, HeadOfficeReadsEveryStationAndWritesNothing) {
+  const QSqlDatabase db = HeadOffice();
+  const std::pair<QString, QString> cases[] = {
+      {u"SELECT * FROM c001.kinhistory"_qs, {}},
+      {u"SELECT * FROM c002.send_journal"_qs, {}},
+      {u"SELECT * FROM chain.files"_qs, {}},
+      {u"SELECT * FROM chain.refused_accounts"_qs, {}},
+      {u"SELECT * FROM chain.last_runs"_qs, {}},
+      {u"SELECT * FROM chain.stations"_qs, {}},
+      {u"INSERT INTO c001.kinhistory (status) VALUES ('1')"_qs, kDenied},
+      {u"UPDATE c002.kinhistory SET status = '2'"_qs, kDenied},
+      {u"DELETE FROM c001.kelmarin"_qs, kDenied},
+      {u"DELETE FROM chain.files"_qs, kDenied},
+      {u"INSERT INTO chain.stations (station) VALUES ('x')"_qs, kDenied},
+      {u"CREATE TABLE chain.extra (a int)"_qs, kDenied},
+      {u"CREATE TEMPORARY TABLE extra (a int)"_qs, kDenied},
+  };
+  for (const auto& [sql, expected] : cases)
+    EXPECT_EQ(Outcome(db, sql).toStdString(), expected.toStdString()) << sql.toStdString();
+}
+
+// A file through the station's own bookings, as its role: prepared, in doubt, sent, results with
+// one refused account. The head office sees each step, and the other station nothing of it.
+TEST_F(Chain, SummaryFollowsTheStationsBookings) {
+  TempStation st;
+  PointAt(st, u"c001"_qs);
+  QString error;
+  auto opened = station::OpenStationDatabase(st.root(), u"c001-programs"_qs, &error);
+  ASSERT_TRUE(opened) << error.toStdString();
+  const QSqlDatabase db = *opened;
+  ASSERT_TRUE(station::InsertByColumn(db, Table::kinhistory,
+                                      {{u"Gikwan_code"_qs, u"7000000"_qs},
+                                       {u"Trade_gubun"_qs, u"70"_qs},
+                                       {u"Trade_dt"_qs, u"20261201"_qs},
+                                       {u"Req_cnt"_qs, 2},
+                                       {u"Req_amt"_qs, 10},
+                                       {u"Status"_qs, u"1"_qs}})
+                  .ok);
+  for (const QString& account : {u"A100000000000001"_qs, u"A200000000000002"_qs})
+    ASSERT_TRUE(station::InsertByColumn(db, Table::kelmarin,
+                                        {{u"Trade_dt"_qs, u"20261201"_qs},
+                                         {u"Gikwan_code"_qs, u"7000000"_qs},
+                                         {u"Trade_code"_qs, u"70"_qs},
+                                         {u"Temp_account"_qs, account},
+                                         {u"Amount"_qs, u"000000000005"_qs},
+                                         {u"Send_recv"_qs, u"0"_qs},
+                                         {u"result_code"_qs, u"00"_qs}})
+                    .ok);
+  st.writeBytes(u"send/202612/01/7000000.dat"_qs, "11head\r\n22data\r\n33000002000000000010\r\n");
+  const QString summary =
+      u"SELECT station, trade_dt, trade_code, institution_code, side, state, requested_count, "
+      u"requested_amount, coalesce(in_doubt_since, '-'), coalesce(send_dt, '-'), "
+      u"coalesce(recv_dt, '-'), refused_count, refused_amount FROM chain.files"_qs;
+  const QStringList file{u"c001"_qs, u"20261201"_qs, u"70"_qs, u"7000000"_qs, u"deposit"_qs};
+  EXPECT_EQ(SqlRows(HeadOffice(), summary),
+            (QList<QStringList>{file + QStringList{u"waiting"_qs, u"2"_qs, u"10"_qs, u"-"_qs,
+                                                   u"-"_qs, u"-"_qs, u"0"_qs, u"0"_qs}}));
+
+  station::ManualClock clock{QDateTime(QDate(2026, 12, 16), QTime(10, 0, 5))};
+  const station::SendRun run = station::NewSendRun(clock.now());
+  const station::SendFileKey key{u"20261201"_qs, u"70"_qs, u"7000000"_qs};
+  ASSERT_TRUE(station::JournalRequestAnswered(db, run, key, u"20261216100000"_qs, clock.now()));
+  ASSERT_TRUE(station::JournalLastBlockSent(db, run, key, 2, clock.now()));
+  EXPECT_EQ(SqlRows(HeadOffice(), summary),
+            (QList<QStringList>{file + QStringList{u"in_doubt"_qs, u"2"_qs, u"10"_qs,
+                                                   u"20261216100005"_qs, u"-"_qs, u"-"_qs, u"0"_qs,
+                                                   u"0"_qs}}));
+
+  const vanlink::Booking booking = vanlink::BookSentFile(
+      db, st.root(), {70, u"20261201"_qs, u"7000000"_qs, "100000", "1"}, clock,
+      [&](QString* why) { return station::JournalBooked(db, run, key, clock.now(), why); });
+  ASSERT_TRUE(booking.booked) << booking.failures.join(u'|').toStdString()
+                              << booking.database_error.toStdString();
+  const auto sent_on = [&](const QList<QStringList>& rows) {
+    return rows.size() == 1 && rows[0].value(9) != u"-" ? rows[0].value(9) : QString();
+  };
+  const QString sent_dt = sent_on(SqlRows(HeadOffice(), summary));
+  EXPECT_FALSE(sent_dt.isEmpty());
+  EXPECT_EQ(SqlRows(HeadOffice(), summary),
+            (QList<QStringList>{file + QStringList{u"sent"_qs, u"2"_qs, u"10"_qs, u"-"_qs, sent_dt,
+                                                   u"-"_qs, u"0"_qs, u"0"_qs}}));
+
+  QByteArray header(80, ' ');
+  header.replace(0, 26, "11  261201       707000000");
+  QByteArray bytes = header + "\r\n";
+  for (const auto& [account, result] : {std::pair{QByteArray("A100000000000001"), "000"},
+                                        std::pair{QByteArray("A200000000000002"), "012"}}) {
+    QByteArray line(80, ' ');
+    line.replace(0, 2, "22");
+    line.replace(11, 16, account);
+    line.replace(27, 12, "000000000005");
+    line.replace(39, 3, result);
+    bytes += line + "\r\n";
+  }
+  QByteArray trailer(80, ' ');
+  trailer.replace(0, 2, "33");
+  trailer.replace(20, 36, "000001000000000005000001000000000005");
+  bytes += trailer + "\r\n";
+  st.writeBytes(u"temp/P.txt"_qs, bytes);
+  {
+    vanlink::receive::ResultImporter importer(db, st.root(),
+                                              vanlink::receive::ResultLayout::Numbered);
+    ASSERT_EQ(
+        importer.ImportFile(st.path(u"temp/P.txt"_qs), {"20261216", "110000", "110500"}).status,
+        vanlink::receive::ImportOutcome::Status::Booked);
+  }
+  const QList<QStringList> refused = SqlRows(
+      HeadOffice(),
+      u"SELECT station, trade_dt, trade_code, institution_code, account, amount, result_code "
+      u"FROM chain.refused_accounts"_qs);
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_EQ(refused[0].mid(0, 6), (QStringList{u"c001"_qs, u"20261201"_qs, u"70"_qs, u"7000000"_qs,
+                                               u"A200000000000002"_qs, u"5"_qs}));
+  EXPECT_EQ(SqlRows(HeadOffice(), summary),
+            (QList<QStringList>{file + QStringList{u"results"_qs, u"2"_qs, u"10"_qs, u"-"_qs,
+                                                   sent_dt, u"20261216"_qs, u"1"_qs, u"5"_qs}}));
+
+  // Old-data deletion takes the file away, and its summary with it.
+  for (const char* table : {"kelmarin", "kinhistory", "transdsp", "send_journal"})
+    ASSERT_TRUE(QSqlQuery(db).exec(u"DELETE FROM "_qs + QLatin1String(table)));
+  EXPECT_EQ(SqlRows(HeadOffice(), u"SELECT COUNT(*) FROM chain.files"_qs),
+            QList<QStringList>{{u"0"_qs}});
+  EXPECT_EQ(SqlRows(HeadOffice(), u"SELECT COUNT(*) FROM chain.refused_accounts"_qs),
+            QList<QStringList>{{u"0"_qs}});
+}
+
+}  // namespace
