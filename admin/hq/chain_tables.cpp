@@ -139,4 +139,16 @@ HtmlTable FilesInDoubtTable(const QList<StationFile>& files) {
   return t;
 }
 
+HtmlTable RefusedDaysTable(const QList<RefusedDay>& days) {
+  HtmlTable t;
+  t.table.title = QStringLiteral("일자별 불능금액");
+  t.table.headings = {QStringLiteral("이체일자"), QStringLiteral("불능건수"),
+                      QStringLiteral("불능금액")};
+  t.table.number_columns = {1, 2};
+  for (const RefusedDay& d : days)
+    t.table.rows.append(
+        {d.day.toString(Qt::ISODate), GroupedNumber(d.count), GroupedNumber(d.amount)});
+  return t;
+}
+
 }  // namespace hq

@@ -15,6 +15,7 @@ HtmlTable StationFilesTable(const QString& station, const QList<StationFile>& fi
 HtmlTable RefusedAccountsTable(const QString& station, const FileKey& file,
                                const QList<RefusedAccount>& accounts);
 HtmlTable FilesInDoubtTable(const QList<StationFile>& files);
+HtmlTable RefusedDaysTable(const QList<RefusedDay>& days);
 
 // The address of a station's page over a range, and of one file's refused accounts.
 QString StationUrl(const QString& station, QDate from, QDate to);

@@ -90,6 +90,13 @@ QString DateField(const QString& label, const QString& name, QDate value) {
       .arg(label, name, value.toString(Qt::ISODate));
 }
 
+std::optional<Refusal> RangeRefusal(QDate first, QDate last) {
+  if (first <= last && first.daysTo(last) < kLongestRangeDays) return std::nullopt;
+  return Refusal{400,
+                 QStringLiteral("기간은 시작일이 종료일보다 늦지 않고 %1일을 넘지 않아야 합니다.")
+                     .arg(kLongestRangeDays)};
+}
+
 template <typename T>
 const Refusal* RefusalOf(const Checked<T>& checked) {
   return std::get_if<Refusal>(&checked);
@@ -190,12 +197,12 @@ Response HeadOffice::Route(const Request& request, const QString& user) {
   if (request.path == u"/station") return StationPage(request, user);
   if (request.path == u"/file") return FilePage(request, user);
   if (request.path == u"/doubt") return DoubtPage(request, user);
+  if (request.path == u"/refused") return RefusedPage(request, user);
   return Refused({404, QStringLiteral("없는 페이지입니다: %1").arg(request.path.left(200))}, true);
 }
 
-Response HeadOffice::DatabaseFault(const QString& why, const QString& user) {
+Response HeadOffice::DatabaseFault(const QString& why) {
   options_.log(QStringLiteral("database: ") + why);
-  Q_UNUSED(user);
   return Html(503, ProblemPageHtml(QStringLiteral("데이터베이스 오류"),
                                    QStringLiteral("지점 자료를 읽을 수 없습니다. 잠시 뒤에 다시 "
                                                   "하거나 관리자에게 알리십시오."),
@@ -211,30 +218,25 @@ Response HeadOffice::ChainPage(const Request& request, const QString& user) {
   const QDate day = std::get<QDate>(date);
   QString error;
   const std::optional<QList<StationDay>> days = reader_.ChainDay(day, &error);
-  if (!days) return DatabaseFault(error, user);
+  if (!days) return DatabaseFault(error);
   const HtmlTable table = ChainDayTable(*days, day);
   return Table(
       table, std::get<Format>(format), QStringLiteral("chain-") + day.toString(Qt::ISODate),
       [&] {
         qsizetype idle = 0;
         for (const bool marked : table.marked_rows) idle += marked ? 1 : 0;
-        const QDate chart_from = day.addDays(1 - kChartDays);
-        QString chart_error;
-        const auto refused = reader_.RefusedPerDay({}, chart_from, day, &chart_error);
-        if (!refused) options_.log(QStringLiteral("database: ") + chart_error);
         const QString self = QStringLiteral("/chain?date=") + day.toString(Qt::ISODate);
         return PageHtml(
             QStringLiteral("지점 현황 %1").arg(day.toString(Qt::ISODate)), user,
             QueryForm(QStringLiteral("/chain"), {},
                       DateField(QStringLiteral("일자"), QStringLiteral("date"), day)) +
                 QStringLiteral("<p class=\"summary\">지점 %1곳, 자동 송수신을 하지 않은 "
-                               "지점 %2곳 (붉은 줄)</p>")
+                               "지점 %2곳 (붉은 줄). <a href=\"/refused?to=%3\">일자별 "
+                               "불능금액</a></p>")
                     .arg(days->size())
-                    .arg(idle) +
-                ExportLinksHtml(self) + TableHtml(table) +
-                (refused ? QStringLiteral("<h2>일자별 불능금액 (체인 전체)</h2>") +
-                               RefusedChartSvg(*refused, chart_from, day)
-                         : QString()));
+                    .arg(idle)
+                    .arg(day.toString(Qt::ISODate)) +
+                ExportLinksHtml(self) + TableHtml(table));
       },
       options_.log);
 }
@@ -251,20 +253,16 @@ Response HeadOffice::StationPage(const Request& request, const QString& user) {
   if (const Refusal* r = RefusalOf(from)) return Refused(*r, true);
   const QString station = std::get<QString>(code);
   const QDate first = std::get<QDate>(from), last = std::get<QDate>(to);
-  if (first > last || first.daysTo(last) >= kLongestRangeDays)
-    return Refused({400, QStringLiteral("기간은 시작일이 종료일보다 늦지 않고 %1일을 넘지 않아야 "
-                                        "합니다.")
-                             .arg(kLongestRangeDays)},
-                   true);
+  if (const std::optional<Refusal> r = RangeRefusal(first, last)) return Refused(*r, true);
   QString error;
   const std::optional<bool> exists = reader_.StationExists(station, &error);
-  if (!exists) return DatabaseFault(error, user);
+  if (!exists) return DatabaseFault(error);
   if (!*exists)
     return Refused({404, QStringLiteral("체인에 없는 지점입니다: %1").arg(station)}, true);
   const auto files = reader_.StationFiles(station, first, last, &error);
-  if (!files) return DatabaseFault(error, user);
+  if (!files) return DatabaseFault(error);
   const auto refused = reader_.RefusedPerDay(station, first, last, &error);
-  if (!refused) return DatabaseFault(error, user);
+  if (!refused) return DatabaseFault(error);
   const HtmlTable table = StationFilesTable(station, *files);
   const QString range = first.toString(Qt::ISODate) + u'-' + last.toString(Qt::ISODate);
   return Table(
@@ -298,11 +296,11 @@ Response HeadOffice::FilePage(const Request& request, const QString& user) {
   const FileKey key = std::get<FileKey>(file);
   QString error;
   const std::optional<bool> exists = reader_.StationExists(station, &error);
-  if (!exists) return DatabaseFault(error, user);
+  if (!exists) return DatabaseFault(error);
   if (!*exists)
     return Refused({404, QStringLiteral("체인에 없는 지점입니다: %1").arg(station)}, true);
   const auto accounts = reader_.RefusedAccounts(station, key, &error);
-  if (!accounts) return DatabaseFault(error, user);
+  if (!accounts) return DatabaseFault(error);
   const HtmlTable table = RefusedAccountsTable(station, key, *accounts);
   return Table(
       table, std::get<Format>(format),
@@ -320,12 +318,46 @@ Response HeadOffice::FilePage(const Request& request, const QString& user) {
       options_.log);
 }
 
+Response HeadOffice::RefusedPage(const Request& request, const QString& user) {
+  const Checked<QDate> to = DateParam(request.params, QStringLiteral("to"), clock_.now().date());
+  const Checked<Format> format = FormatParam(request.params);
+  for (const Refusal* r : {RefusalOf(to), RefusalOf(format)})
+    if (r) return Refused(*r, true);
+  const QDate last = std::get<QDate>(to);
+  const Checked<QDate> from =
+      DateParam(request.params, QStringLiteral("from"), last.addDays(1 - kChartDays));
+  if (const Refusal* r = RefusalOf(from)) return Refused(*r, true);
+  const QDate first = std::get<QDate>(from);
+  if (const std::optional<Refusal> r = RangeRefusal(first, last)) return Refused(*r, true);
+  QString error;
+  const auto days = reader_.RefusedPerDay({}, first, last, &error);
+  if (!days) return DatabaseFault(error);
+  const HtmlTable table = RefusedDaysTable(*days);
+  const QString range = first.toString(Qt::ISODate) + u'-' + last.toString(Qt::ISODate);
+  return Table(
+      table, std::get<Format>(format), QStringLiteral("refused-") + range,
+      [&] {
+        return PageHtml(
+            QStringLiteral("일자별 불능금액"), user,
+            QueryForm(QStringLiteral("/refused"), {},
+                      DateField(QStringLiteral("시작일"), QStringLiteral("from"), first) +
+                          DateField(QStringLiteral("종료일"), QStringLiteral("to"), last)) +
+                QStringLiteral("<p class=\"summary\">체인 전체, 이체일자별 은행 불능 건수와 "
+                               "금액</p>") +
+                RefusedChartSvg(*days, first, last) +
+                ExportLinksHtml(QStringLiteral("/refused?from=%1&to=%2")
+                                    .arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate))) +
+                TableHtml(table));
+      },
+      options_.log);
+}
+
 Response HeadOffice::DoubtPage(const Request& request, const QString& user) {
   const Checked<Format> format = FormatParam(request.params);
   if (const Refusal* r = RefusalOf(format)) return Refused(*r, true);
   QString error;
   const auto files = reader_.FilesInDoubt(&error);
-  if (!files) return DatabaseFault(error, user);
+  if (!files) return DatabaseFault(error);
   const HtmlTable table = FilesInDoubtTable(*files);
   return Table(
       table, std::get<Format>(format),

@@ -48,7 +48,8 @@ class HeadOffice {
   Response StationPage(const Request& request, const QString& user);
   Response FilePage(const Request& request, const QString& user);
   Response DoubtPage(const Request& request, const QString& user);
-  Response DatabaseFault(const QString& why, const QString& user);
+  Response RefusedPage(const Request& request, const QString& user);
+  Response DatabaseFault(const QString& why);
 
   ChainReader& reader_;
   const station::Clock& clock_;

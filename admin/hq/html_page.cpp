@@ -15,7 +15,8 @@ QString Head(const QString& title) {
 QString Menu(const QString& user) {
   return QStringLiteral(
              "<header><span class=\"brand\">켈마르 펌뱅킹 본사</span><nav>"
-             "<a href=\"/chain\">지점 현황</a><a href=\"/doubt\">확인필요 파일</a></nav>"
+             "<a href=\"/chain\">지점 현황</a><a href=\"/doubt\">확인필요 파일</a>"
+             "<a href=\"/refused\">일자별 불능금액</a></nav>"
              "<form method=\"post\" action=\"/logout\" class=\"who\"><span>%1</span>"
              "<button type=\"submit\">로그아웃</button></form></header>")
       .arg(Escaped(user));
@@ -29,24 +30,30 @@ QString TableHtml(const HtmlTable& t) {
   const station::ReportTable& table = t.table;
   if (table.rows.isEmpty())
     return QStringLiteral("<p class=\"empty\">해당하는 자료가 없습니다.</p>");
-  QString html = QStringLiteral("<table><thead><tr>");
-  for (const QString& h : table.headings) html += QStringLiteral("<th>%1</th>").arg(Escaped(h));
-  html += QStringLiteral("</tr></thead><tbody>");
+  // Appended piece by piece: the chain's page has a row for each of 2,000 stations.
+  QString html;
+  html.reserve(200 + table.rows.size() * 40 * (table.headings.size() + 1));
+  html += QLatin1String("<table><thead><tr>");
+  for (const QString& h : table.headings)
+    html += QLatin1String("<th>") + Escaped(h) + QLatin1String("</th>");
+  html += QLatin1String("</tr></thead><tbody>");
   for (qsizetype r = 0; r < table.rows.size(); ++r) {
     const bool marked = r < t.marked_rows.size() && t.marked_rows[r];
-    html += marked ? QStringLiteral("<tr class=\"marked\">") : QStringLiteral("<tr>");
+    html += marked ? QLatin1String("<tr class=\"marked\">") : QLatin1String("<tr>");
     const QStringList& row = table.rows[r];
     for (qsizetype c = 0; c < row.size(); ++c) {
-      QString cell = Escaped(row[c]);
-      if (c == 0 && r < t.first_cell_links.size() && !t.first_cell_links[r].isEmpty())
-        cell = QStringLiteral("<a href=\"%1\">%2</a>").arg(Escaped(t.first_cell_links[r]), cell);
-      html += table.number_columns.contains(static_cast<int>(c))
-                  ? QStringLiteral("<td class=\"n\">%1</td>").arg(cell)
-                  : QStringLiteral("<td>%1</td>").arg(cell);
+      html += table.number_columns.contains(static_cast<int>(c)) ? QLatin1String("<td class=\"n\">")
+                                                                 : QLatin1String("<td>");
+      const bool link = c == 0 && r < t.first_cell_links.size() && !t.first_cell_links[r].isEmpty();
+      if (link) html += QLatin1String("<a href=\"") + Escaped(t.first_cell_links[r]) + u'"' + u'>';
+      html += Escaped(row[c]);
+      if (link) html += QLatin1String("</a>");
+      html += QLatin1String("</td>");
     }
-    html += QStringLiteral("</tr>");
+    html += QLatin1String("</tr>");
   }
-  return html + QStringLiteral("</tbody></table>");
+  html += QLatin1String("</tbody></table>");
+  return html;
 }
 
 QString ExportLinksHtml(const QString& path_and_query) {

@@ -263,7 +263,15 @@ TEST(HeadOffice, ChainPageCountsMarksIdleStationsAndExports) {
   EXPECT_TRUE(html.contains(u"<td>2026-12-17 08:30</td><td>정상</td>"_qs));
   EXPECT_TRUE(html.contains(u"<td>2026-12-17 07:30</td><td>실패: 응답없음</td>"_qs));
   EXPECT_TRUE(html.contains(u"<td class=\"n\">45,000</td>"_qs));
-  EXPECT_TRUE(html.contains(u"<svg"_qs));
+
+  // The refused amounts per day, drawn on the server, and as a table.
+  o.chain.refused_days = {{kToday.addDays(-1), 2, 30000}, {kToday, 1, 45000}};
+  const QString refused = Body(o.Send("GET", u"/refused"_qs, {}, session));
+  EXPECT_TRUE(refused.contains(u"<svg"_qs));
+  EXPECT_EQ(refused.count(u"<rect "_qs), 2);
+  EXPECT_TRUE(refused.contains(u"<title>2026-12-17 45,000원</title>"_qs)) << refused.toStdString();
+  EXPECT_TRUE(
+      refused.contains(u"<td>2026-12-16</td><td class=\"n\">2</td><td class=\"n\">30,000</td>"_qs));
 
   const hq::Response csv = o.Send("GET", u"/chain"_qs, {{u"format"_qs, u"csv"_qs}}, session);
   EXPECT_EQ(csv.status, 200);
