@@ -76,7 +76,8 @@ int ChangeUsers(const hq::HqCommand& command, QTextStream& err) {
   QString password;
   if (::isatty(STDIN_FILENO)) {
     const std::optional<QString> asked =
-        admin::AskTwiceWithoutEcho(in, err, QStringLiteral("비밀번호"), &error);
+        admin::AskTwiceWithoutEcho(in, err, QStringLiteral("비밀번호"),
+                                   QStringLiteral("두 번 넣은 비밀번호가 다릅니다."), &error);
     if (!asked) {
       err << error << '\n';
       return 1;

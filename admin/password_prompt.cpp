@@ -35,11 +35,13 @@ std::optional<QString> AskLoginPassword(QTextStream& in, QTextStream& prompt, QS
         "입력에서 주거나, 공장 출고 암호를 그대로 두려면 --keep-factory-password를 주십시오.");
     return std::nullopt;
   }
-  return AskTwiceWithoutEcho(in, prompt, QStringLiteral("지점 로그인 암호"), error);
+  return AskTwiceWithoutEcho(in, prompt, QStringLiteral("지점 로그인 암호"),
+                             QStringLiteral("두 번 넣은 로그인 암호가 다릅니다."), error);
 }
 
 std::optional<QString> AskTwiceWithoutEcho(QTextStream& in, QTextStream& prompt,
-                                           const QString& what, QString* error) {
+                                           const QString& what, const QString& mismatch,
+                                           QString* error) {
   QString entries[2];
   const QString questions[2] = {what + QStringLiteral(": "), QStringLiteral("한 번 더: ")};
   for (int i = 0; i < 2; ++i) {
@@ -51,7 +53,7 @@ std::optional<QString> AskTwiceWithoutEcho(QTextStream& in, QTextStream& prompt,
     prompt << '\n' << Qt::flush;
   }
   if (entries[0] != entries[1]) {
-    *error = QStringLiteral("두 번 넣은 %1가 다릅니다.").arg(what);
+    *error = mismatch;
     return std::nullopt;
   }
   return entries[0];

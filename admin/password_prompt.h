@@ -10,9 +10,10 @@ namespace admin {
 // standard input is no terminal or the two entries differ.
 std::optional<QString> AskLoginPassword(QTextStream& in, QTextStream& prompt, QString* error);
 
-// Asks for `what` on the terminal, without echo, twice; nullopt with the reason when the two
+// Asks for `what` on the terminal, without echo, twice; nullopt with `mismatch` when the two
 // entries differ.
 std::optional<QString> AskTwiceWithoutEcho(QTextStream& in, QTextStream& prompt,
-                                           const QString& what, QString* error);
+                                           const QString& what, const QString& mismatch,
+                                           QString* error);
 
 }  // namespace admin
