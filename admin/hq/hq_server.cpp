@@ -8,7 +8,11 @@ namespace hq {
 namespace {
 
 constexpr size_t kLongestBody = 4096;
-constexpr int kThreads = 4;
+// A browser keeps up to six connections open to a site, each holding a thread while it idles:
+// enough threads that a few browsers never wait, each with its own database connection, and
+// idle connections let go soon.
+constexpr int kThreads = 16;
+constexpr time_t kKeepAliveSeconds = 2;
 
 void Answer(const Response& response, httplib::Response& res) {
   res.status = response.status;
@@ -56,6 +60,7 @@ bool HqServer::Bind(const ListenOptions& options, QString* error) {
   }
   server_->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
   server_->set_payload_max_length(kLongestBody);
+  server_->set_keep_alive_timeout(kKeepAliveSeconds);
   const auto handle = [this](const httplib::Request& req, httplib::Response& res) {
     Request request;
     request.method = QByteArray::fromStdString(req.method);
