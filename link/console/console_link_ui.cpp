@@ -1,5 +1,8 @@
 #include "console/console_link_ui.h"
 
+#include "receive/receive_texts.h"
+#include "send/send_list.h"
+
 namespace vanlink::console {
 namespace {
 
@@ -43,7 +46,7 @@ void ConsoleLinkUi::printLine(const QString& text) {
 // One event often shows its text as a notice, on the status line and in the message log; it is
 // printed once. The same text of a later event is printed again.
 void ConsoleLinkUi::record(Source source, const QString& text) {
-  const QString line = text.trimmed();
+  const QString line = (filter_ ? filter_(text) : text).trimmed();
   if (line.isEmpty()) return;
   texts_ << line;
   const bool repeated = line == last_printed_ && source > last_source_;
@@ -87,8 +90,9 @@ QString ConsoleLinkUi::cellText(LinkGrid grid, int column, int row) const {
 void ConsoleLinkUi::setCellText(LinkGrid grid, int column, int row, const QString& text) {
   QList<QStringList>& rows = grids_[grid];
   if (row < 0 || row >= rows.size() || column < 0 || column >= ColumnsOf(grid)) return;
-  const bool finished = column == 0 && rows[row][0] != text &&
-                        (text == QStringLiteral("송신완료") || text == QStringLiteral("수신완료"));
+  const bool finished = column == kSendStatusColumn && rows[row][column] != text &&
+                        (grid == LinkGrid::StringGrid1 ? text == QString::fromUtf8(kSentStatus)
+                                                       : text == receive::DoneText());
   rows[row][column] = text;
   if (finished) fileFinished(grid, row);
 }
@@ -110,8 +114,12 @@ void ConsoleLinkUi::fileFinished(LinkGrid grid, int row) {
   const QStringList& cells = grids_[grid][row];
   const QString line =
       grid == LinkGrid::StringGrid1
-          ? QStringLiteral("송신완료 %1 %2 %3 %4건").arg(cells[2], cells[3], cells[1], cells[4])
-          : QStringLiteral("수신완료 %1 %2 %3 %4건").arg(cells[2], cells[4], cells[8], cells[7]);
+          ? QStringLiteral("%1 %2 %3 %4 %5건")
+                .arg(cells[kSendStatusColumn], cells[kSendInstitutionColumn],
+                     cells[kSendDateColumn], cells[kSendTradeColumn], cells[kSendCountColumn])
+          : QStringLiteral("%1 %2 %3 %4 %5건")
+                .arg(cells[kRecvStatusColumn], cells[kRecvSenderColumn], cells[kRecvDateColumn],
+                     cells[kRecvSerialColumn], cells[kRecvCountColumn]);
   last_printed_.clear();
   printLine(line);
   notify();

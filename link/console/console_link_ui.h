@@ -14,6 +14,11 @@
 
 namespace vanlink::console {
 
+// Rewrites a text the session shows (a notice, status line, message log line or box) before the
+// console keeps and prints it; the run's decisions never read these texts, and a test proves it
+// by rewriting every one.
+using ShownTextFilter = std::function<QString(const QString&)>;
+
 // The link window of an unattended run: it keeps the controls' state in memory (buttons, dates,
 // list kind, both grids) and writes what a clerk would read off the window to a text stream, one
 // line each: status lines, message log lines, notices, a line per finished file and, on a long
@@ -57,6 +62,7 @@ class ConsoleLinkUi final : public LinkUi {
   const QStringList& texts() const { return texts_; }
   // Every outcome the session reported so far, in order.
   const QList<ExchangeOutcome>& outcomes() const { return outcomes_; }
+  void setShownTextFilter(ShownTextFilter filter) { filter_ = std::move(filter); }
   // Called after every change, so the run can look at the window again.
   void setChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
 
@@ -91,6 +97,7 @@ class ConsoleLinkUi final : public LinkUi {
   bool close_requested_ = false;
   bool muted_ = false;
   std::function<void()> changed_;
+  ShownTextFilter filter_;
 };
 
 }  // namespace vanlink::console

@@ -2,10 +2,14 @@
 
 namespace vanlink::console {
 
+QString ConsoleMessageBoxes::line(const QString& text) const {
+  QString shown = filter_ ? filter_(text) : text;
+  return shown.replace(u'\n', u' ').trimmed();
+}
+
 void ConsoleMessageBoxes::fault(const QString& text) {
-  const QString line = QString(text).replace(u'\n', u' ').trimmed();
-  faults_ << line;
-  print_(QStringLiteral("[오류] ") + line);
+  faults_ << line(text);
+  print_(QStringLiteral("[오류] ") + faults_.last());
 }
 
 void ConsoleMessageBoxes::information(const QString& text, station::BoxButton /*button*/) {
@@ -15,7 +19,7 @@ void ConsoleMessageBoxes::information(const QString& text, station::BoxButton /*
 void ConsoleMessageBoxes::warning(const QString& text) { fault(text); }
 
 bool ConsoleMessageBoxes::question(const QString& text) {
-  print_(QString(text).replace(u'\n', u' ').trimmed() + QStringLiteral(" -> 아니요"));
+  print_(line(text) + QStringLiteral(" -> 아니요"));
   return false;
 }
 

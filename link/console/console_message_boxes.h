@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/console_link_ui.h"
 #include "message_boxes.h"
 
 #include <QStringList>
@@ -12,8 +13,9 @@ namespace vanlink::console {
 // that ends the run. A question is answered No: that never sends a file again and never deletes.
 class ConsoleMessageBoxes final : public station::MessageBoxes {
  public:
-  explicit ConsoleMessageBoxes(std::function<void(const QString&)> print)
-      : print_(std::move(print)) {}
+  explicit ConsoleMessageBoxes(std::function<void(const QString&)> print,
+                               ShownTextFilter filter = {})
+      : print_(std::move(print)), filter_(std::move(filter)) {}
 
   void information(const QString& text, station::BoxButton button) override;
   void warning(const QString& text) override;
@@ -24,8 +26,10 @@ class ConsoleMessageBoxes final : public station::MessageBoxes {
 
  private:
   void fault(const QString& text);
+  QString line(const QString& text) const;
 
   std::function<void(const QString&)> print_;
+  ShownTextFilter filter_;
   QStringList faults_;
 };
 

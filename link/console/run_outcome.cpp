@@ -52,7 +52,9 @@ QString ReasonOf(const ExchangeOutcome& outcome) {
     case Ending::Done:
       return QStringLiteral("%1 완료").arg(exchange);
     case Ending::NothingToDo:
-      return QStringLiteral("%1: 대상이 없습니다").arg(exchange);
+      if (outcome.exchange == Exchange::SendRun)
+        return QStringLiteral("%1: 송신을 기다리는 파일이 없습니다").arg(exchange);
+      return QStringLiteral("%1: 수신을 기다리는 파일이 없습니다").arg(exchange);
     case Ending::RefusedByHost:
       if (outcome.exchange == Exchange::Key)
         return QStringLiteral(
@@ -66,7 +68,8 @@ QString ReasonOf(const ExchangeOutcome& outcome) {
     case Ending::Dropped:
       return QStringLiteral("%1: 연결이 끊겼거나 전문을 읽을 수 없습니다").arg(exchange);
     case Ending::InDoubt:
-      return QStringLiteral("%1: 확인이 필요한 파일이 있습니다").arg(exchange);
+      return QStringLiteral("%1: 처리하지 못하고 남은 파일이 있습니다: %2")
+          .arg(exchange, outcome.detail);
     case Ending::LocalFault:
       switch (outcome.cause) {
         case LocalCause::PublicKeyMissing:

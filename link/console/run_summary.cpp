@@ -1,19 +1,30 @@
 #include "console/run_summary.h"
 
 #include "receive/receive_texts.h"
-#include "send/send_list.h"
 
 namespace vanlink::console {
 namespace {
 
+// Both grids keep a file's state in their first column.
+constexpr int kStatusColumn = kSendStatusColumn;
+static_assert(int(kSendStatusColumn) == int(kRecvStatusColumn));
+
 QString SendName(const ConsoleLinkUi& ui, int row) {
-  const auto cell = [&](int column) { return ui.cellText(LinkGrid::StringGrid1, column, row); };
-  return QStringLiteral("%1 %2 %3 %4건").arg(cell(2), cell(3), cell(1), cell(4));
+  const auto cell = [&](SendColumn column) {
+    return ui.cellText(LinkGrid::StringGrid1, column, row);
+  };
+  return QStringLiteral("%1 %2 %3 %4건")
+      .arg(cell(kSendInstitutionColumn), cell(kSendDateColumn), cell(kSendTradeColumn),
+           cell(kSendCountColumn));
 }
 
 QString ReceiveName(const ConsoleLinkUi& ui, int row) {
-  const auto cell = [&](int column) { return ui.cellText(LinkGrid::StringGrid2, column, row); };
-  return QStringLiteral("%1 %2 %3 %4 %5건").arg(cell(2), cell(4), cell(8), cell(3), cell(7));
+  const auto cell = [&](RecvColumn column) {
+    return ui.cellText(LinkGrid::StringGrid2, column, row);
+  };
+  return QStringLiteral("%1 %2 %3 %4 %5건")
+      .arg(cell(kRecvSenderColumn), cell(kRecvDateColumn), cell(kRecvSerialColumn),
+           cell(kRecvTradeColumn), cell(kRecvCountColumn));
 }
 
 QList<ListedFile> Listed(const ConsoleLinkUi& ui, LinkGrid grid, const QList<ListedFile>& before,
@@ -22,13 +33,13 @@ QList<ListedFile> Listed(const ConsoleLinkUi& ui, LinkGrid grid, const QList<Lis
   QList<ListedFile> files;
   if (before.isEmpty()) {
     for (int row = 1; row < ui.rowCount(grid); ++row)
-      if (listed(row)) files << ListedFile{ui.cellText(grid, 0, row), name(row)};
+      if (listed(row)) files << ListedFile{ui.cellText(grid, kStatusColumn, row), name(row)};
     return files;
   }
   files = before;
   for (ListedFile& file : files)
     for (int row = 1; row < ui.rowCount(grid); ++row)
-      if (name(row) == file.name) file.status = ui.cellText(grid, 0, row);
+      if (name(row) == file.name) file.status = ui.cellText(grid, kStatusColumn, row);
   return files;
 }
 
@@ -50,22 +61,16 @@ QString StatusText(RunStatus status) {
 
 QList<ListedFile> ListedSendFiles(const ConsoleLinkUi& ui, const QList<ListedFile>& before) {
   const auto name = [&](int row) { return SendName(ui, row); };
-  return Listed(ui, LinkGrid::StringGrid1, before, name,
-                [&](int row) { return !ui.cellText(LinkGrid::StringGrid1, 2, row).isEmpty(); });
+  return Listed(ui, LinkGrid::StringGrid1, before, name, [&](int row) {
+    return !ui.cellText(LinkGrid::StringGrid1, kSendInstitutionColumn, row).isEmpty();
+  });
 }
 
 QList<ListedFile> ListedReceiveFiles(const ConsoleLinkUi& ui, const QList<ListedFile>& before) {
   const auto name = [&](int row) { return ReceiveName(ui, row); };
   return Listed(ui, LinkGrid::StringGrid2, before, name, [&](int row) {
-    return ui.cellText(LinkGrid::StringGrid2, 0, row) == receive::WaitingText();
+    return ui.cellText(LinkGrid::StringGrid2, kRecvStatusColumn, row) == receive::WaitingText();
   });
-}
-
-qsizetype LeftCount(const QList<ListedFile>& files) {
-  qsizetype left = 0;
-  for (const ListedFile& file : files)
-    if (file.status != QString::fromUtf8(kSentStatus) && file.status != receive::DoneText()) ++left;
-  return left;
 }
 
 QStringList SummaryLines(const RunSummary& summary) {
@@ -75,6 +80,12 @@ QStringList SummaryLines(const RunSummary& summary) {
     lines << QStringLiteral("%1 %2").arg(file.status.isEmpty() ? QStringLiteral("-") : file.status,
                                          file.name);
   lines << summary.notes;
+  lines << (summary.kind == RunKind::Send ? QStringLiteral("송신한 파일 %1건, 레코드 %2건")
+                                                .arg(summary.files_moved)
+                                                .arg(summary.records_moved)
+                                          : QStringLiteral("수신한 파일 %1건, 레코드 %2건")
+                                                .arg(summary.files_moved)
+                                                .arg(summary.records_moved));
   QString last =
       QStringLiteral("종료코드 %1: %2").arg(int(summary.status)).arg(StatusText(summary.status));
   if (!summary.reason.isEmpty()) last += QStringLiteral(" (%1)").arg(summary.reason);

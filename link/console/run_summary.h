@@ -21,6 +21,8 @@ struct RunSummary {
   QString reason;
   QList<ListedFile> files;
   QStringList notes;
+  int files_moved = 0;  // sent, or fetched
+  int records_moved = 0;
 };
 
 // The rows of the send grid. With the list taken at the start of the run, the statuses are taken
@@ -29,10 +31,8 @@ QList<ListedFile> ListedSendFiles(const ConsoleLinkUi& ui, const QList<ListedFil
 // The rows of the receive grid waiting to be fetched when the list came, likewise.
 QList<ListedFile> ListedReceiveFiles(const ConsoleLinkUi& ui, const QList<ListedFile>& before = {});
 
-// Files not sent, or not fetched.
-qsizetype LeftCount(const QList<ListedFile>& files);
-
-// The closing lines: every file with its status, the notes, and the exit status with its reason.
+// The closing lines: every file with its status, the notes, what moved, and the exit status with
+// its reason.
 QStringList SummaryLines(const RunSummary& summary);
 
 }  // namespace vanlink::console

@@ -69,7 +69,7 @@ std::optional<UnattendedOptions> ParseUnattendedOptions(const QStringList& argum
   if (send && (kind_given || options.from.isValid() || options.to.isValid()))
     return fail(QStringLiteral("--kind, --from, --to는 --receive에만 씁니다."));
   if (options.from.isValid() && options.to.isValid() && options.from > options.to)
-    return fail(QStringLiteral("To Date가 더 큽니다. 확인요망"));
+    return fail(QStringLiteral("--from이 --to보다 늦습니다."));
   return options;
 }
 

@@ -5,8 +5,6 @@
 #include "console/receive_from_date.h"
 #include "console/run_summary.h"
 #include "receive/receive_temp_file.h"
-#include "send/book_sent_file.h"
-#include "send/send_list.h"
 #include "session/link_session.h"
 #include "station_lock.h"
 
@@ -25,25 +23,39 @@ namespace {
 // answer every request long before, so only a host that never ends a list gets here.
 constexpr int kIdleMs = 60000;
 
-const QStringList& BookingFailures() {
-  static const QStringList texts{QString::fromUtf8(kDataUpdateFailedText),
-                                 QString::fromUtf8(kHistoryUpdateFailedText),
-                                 QString::fromUtf8(kSummaryExistsText)};
-  return texts;
-}
-
 enum class Phase { Connecting, Opening, Running, Closing, Finished };
+
+// The exchanges a run of the kind answers for: a send run is not failed by results it does not
+// fetch, nor a receive run by files it does not send.
+bool CountsFor(RunKind kind, Exchange exchange) {
+  switch (exchange) {
+    case Exchange::Connection:
+    case Exchange::Key:
+    case Exchange::Opening:
+      return true;
+    case Exchange::SendRun:
+      return kind == RunKind::Send;
+    case Exchange::List:
+    case Exchange::ReceiveRun:
+    case Exchange::Import:
+      return kind == RunKind::Receive;
+  }
+  return false;
+}
 
 class UnattendedRun {
  public:
   UnattendedRun(const station::StationRoot& root, const UnattendedOptions& options,
-                const station::Clock& clock, QTextStream& out, LinkTiming timing)
+                const station::Clock& clock, QTextStream& out, LinkTiming timing,
+                const ShownTextFilter& rewrite_shown)
       : root_(root),
         options_(options),
         clock_(clock),
         timing_(timing),
         ui_(out, clock),
-        boxes_([this](const QString& line) { ui_.printLine(line); }) {}
+        boxes_([this](const QString& line) { ui_.printLine(line); }, rewrite_shown) {
+    ui_.setShownTextFilter(rewrite_shown);
+  }
 
   RunStatus exec();
 
@@ -53,18 +65,19 @@ class UnattendedRun {
   void evaluateConnecting();
   void evaluateOpening();
   void startFlow();
-  void evaluateSendRun();
-  void evaluateReceiveRun();
+  void evaluateRunning();
+  void closeThenFinish(const ExchangeOutcome& deciding);
   void closeThenFinish(RunStatus status, const QString& reason);
   void finish(RunStatus status, const QString& reason);
   void enterPhase(Phase phase);
-  // The first of the texts shown since the phase began; empty when none was.
-  QString seen(const QStringList& texts) const;
-  bool seen(const QString& text) const { return !seen(QStringList{text}).isEmpty(); }
-  QStringList shownSincePhase() const { return ui_.texts().mid(phase_start_); }
+  // The outcomes of the run's own exchanges reported since `from`.
+  QList<ExchangeOutcome> reportedSince(qsizetype from) const;
   // The first outcome reported since the phase began that is not a success, else the first of
   // the exchange done; none while neither has come.
   std::optional<ExchangeOutcome> endedSincePhase(Exchange done) const;
+  // What decides the whole run: the outcome with the highest status; an import counts by its
+  // last outcome only, since each import books what the one before it left.
+  ExchangeOutcome decidingOutcome(const ExchangeOutcome& fallback) const;
 
   const station::StationRoot& root_;
   const UnattendedOptions& options_;
@@ -76,11 +89,10 @@ class UnattendedRun {
   QEventLoop loop_;
   QTimer idle_;
   Phase phase_ = Phase::Connecting;
-  qsizetype phase_start_ = 0;
   qsizetype phase_outcomes_start_ = 0;
-  qsizetype run_start_ = 0;
+  qsizetype work_outcomes_start_ = 0;  // the outcomes after the click that starts the work
+  bool work_started_ = false;
   bool look_pending_ = false;
-  bool flow_started_ = false;
   RunSummary summary_;
 };
 
@@ -110,9 +122,13 @@ RunStatus UnattendedRun::exec() {
   idle_.setSingleShot(true);
   idle_.setInterval(timing_.interval(kIdleMs));
   QObject::connect(&idle_, &QTimer::timeout, &loop_, [this] {
-    ui_.printLine(QStringLiteral("VOREL으로 부터 응답이 없습니다."));
-    closeThenFinish(phase_ == Phase::Running ? RunStatus::LeftWaiting : RunStatus::NoLink,
-                    QStringLiteral("VOREL으로 부터 응답이 없습니다."));
+    const Exchange waited_on = phase_ == Phase::Connecting      ? Exchange::Connection
+                               : phase_ == Phase::Opening       ? Exchange::Opening
+                               : options_.kind == RunKind::Send ? Exchange::SendRun
+                                                                : Exchange::ReceiveRun;
+    const ExchangeOutcome silent{waited_on, Ending::NoAnswer};
+    ui_.printLine(ReasonOf(silent));
+    closeThenFinish(decidingOutcome(silent));
   });
   idle_.start();
   enterPhase(Phase::Connecting);
@@ -139,12 +155,18 @@ void UnattendedRun::lookAgain() {
 
 void UnattendedRun::enterPhase(Phase phase) {
   phase_ = phase;
-  phase_start_ = ui_.texts().size();
   phase_outcomes_start_ = ui_.outcomes().size();
 }
 
+QList<ExchangeOutcome> UnattendedRun::reportedSince(qsizetype from) const {
+  QList<ExchangeOutcome> reported;
+  for (const ExchangeOutcome& outcome : ui_.outcomes().mid(from))
+    if (CountsFor(options_.kind, outcome.exchange)) reported << outcome;
+  return reported;
+}
+
 std::optional<ExchangeOutcome> UnattendedRun::endedSincePhase(Exchange done) const {
-  const QList<ExchangeOutcome> reported = ui_.outcomes().mid(phase_outcomes_start_);
+  const QList<ExchangeOutcome> reported = reportedSince(phase_outcomes_start_);
   for (const ExchangeOutcome& outcome : reported)
     if (outcome.ending != Ending::Done) return outcome;
   for (const ExchangeOutcome& outcome : reported)
@@ -152,10 +174,17 @@ std::optional<ExchangeOutcome> UnattendedRun::endedSincePhase(Exchange done) con
   return std::nullopt;
 }
 
-QString UnattendedRun::seen(const QStringList& texts) const {
-  for (qsizetype i = phase_start_; i < ui_.texts().size(); ++i)
-    if (texts.contains(ui_.texts()[i])) return ui_.texts()[i];
-  return {};
+ExchangeOutcome UnattendedRun::decidingOutcome(const ExchangeOutcome& fallback) const {
+  const QList<ExchangeOutcome> reported = reportedSince(0);
+  qsizetype last_import = -1;
+  for (qsizetype i = 0; i < reported.size(); ++i)
+    if (reported[i].exchange == Exchange::Import) last_import = i;
+  ExchangeOutcome deciding = fallback;
+  for (qsizetype i = 0; i < reported.size(); ++i) {
+    if (reported[i].exchange == Exchange::Import && i != last_import) continue;
+    if (StatusOf(reported[i]) > StatusOf(deciding)) deciding = reported[i];
+  }
+  return deciding;
 }
 
 void UnattendedRun::evaluate() {
@@ -171,7 +200,7 @@ void UnattendedRun::evaluate() {
     case Phase::Opening:
       return evaluateOpening();
     case Phase::Running:
-      return options_.kind == RunKind::Send ? evaluateSendRun() : evaluateReceiveRun();
+      return evaluateRunning();
     case Phase::Closing:
     case Phase::Finished:
       return;
@@ -181,7 +210,7 @@ void UnattendedRun::evaluate() {
 void UnattendedRun::evaluateConnecting() {
   const std::optional<ExchangeOutcome> ended = endedSincePhase(Exchange::Key);
   if (!ended) return;
-  if (ended->ending != Ending::Done) return closeThenFinish(StatusOf(*ended), ReasonOf(*ended));
+  if (ended->ending != Ending::Done) return closeThenFinish(*ended);
   enterPhase(Phase::Opening);
   session_->FlatButton9Click();
 }
@@ -189,81 +218,66 @@ void UnattendedRun::evaluateConnecting() {
 void UnattendedRun::evaluateOpening() {
   const std::optional<ExchangeOutcome> ended = endedSincePhase(Exchange::Opening);
   if (!ended) return;
-  if (ended->ending != Ending::Done) return closeThenFinish(StatusOf(*ended), ReasonOf(*ended));
+  if (ended->ending != Ending::Done) return closeThenFinish(*ended);
   startFlow();
 }
 
+// A send run lists what waits, then sends it; a receive run asks for the list, then fetches it.
+// Either first step may end the run there: nothing waiting, or a list that cannot be had.
 void UnattendedRun::startFlow() {
   enterPhase(Phase::Running);
-  run_start_ = phase_start_;
   if (options_.kind == RunKind::Send) {
     session_->FlatButton2Click();
     summary_.files = ListedSendFiles(ui_);
-    for (const QString& text : shownSincePhase())
-      if (text.startsWith(QStringLiteral("송신목록 조회 오류")))
-        return closeThenFinish(RunStatus::LocalFault, text);
-    if (summary_.files.isEmpty())
-      return closeThenFinish(RunStatus::Done, QStringLiteral("송신할 목록이 없습니다."));
-    flow_started_ = true;
+    if (const std::optional<ExchangeOutcome> ended = endedSincePhase(Exchange::SendRun))
+      return closeThenFinish(*ended);
+    work_started_ = true;
     session_->FlatButton7Click();
+    work_outcomes_start_ = ui_.outcomes().size();
     return;
   }
   session_->FlatButton3Click();
 }
 
-void UnattendedRun::evaluateSendRun() {
-  if (ui_.enabled(LinkButton::FlatButton5)) return;
-  summary_.files = ListedSendFiles(ui_, summary_.files);
-  const QString booking = seen(BookingFailures());
-  if (!booking.isEmpty()) return finish(RunStatus::LocalFault, booking);
-  // A run that ended with its total end, whether it sent files or found none of its list waiting.
-  const bool completed = seen(QStringLiteral("모든파일을 송신했습니다!!!")) ||
-                         seen(QString::fromUtf8(kNothingToSendText));
-  const qsizetype left = LeftCount(summary_.files);
-  if (completed && left == 0)
-    return finish(RunStatus::Done, QStringLiteral("모든파일을 송신했습니다!!!"));
-  const QStringList shown = shownSincePhase();
-  finish(RunStatus::LeftWaiting,
-         completed ? QStringLiteral("송신하지 않은 파일이 %1건 있습니다.").arg(left)
-                   : (shown.isEmpty() ? QString() : shown.last()));
-}
-
-void UnattendedRun::evaluateReceiveRun() {
-  if (!flow_started_) {
-    if (seen(QStringLiteral("조회할 목록이 없습니다.")))
-      return closeThenFinish(RunStatus::Done, QStringLiteral("조회할 목록이 없습니다."));
-    if (ui_.enabled(LinkButton::FlatButton4)) {
-      summary_.files = ListedReceiveFiles(ui_);
-      if (LeftCount(summary_.files) == 0)
-        return closeThenFinish(RunStatus::Done, QStringLiteral("수신할 파일이 없습니다."));
-      flow_started_ = true;
-      session_->FlatButton4Click();
+void UnattendedRun::evaluateRunning() {
+  const bool link_open = ui_.enabled(LinkButton::FlatButton5);
+  if (!work_started_) {
+    // The receive run's list: fetch what it lists as waiting.
+    const std::optional<ExchangeOutcome> listed = endedSincePhase(Exchange::List);
+    if (!listed) {
+      if (!link_open) closeThenFinish(decidingOutcome({Exchange::List, Ending::Dropped}));
       return;
     }
-    if (seen(QStringLiteral("목록조회 요청 응답오류")) || !ui_.enabled(LinkButton::FlatButton5)) {
-      const QStringList shown = shownSincePhase();
-      return closeThenFinish(RunStatus::LeftWaiting, shown.isEmpty() ? QString() : shown.last());
-    }
+    if (listed->exchange != Exchange::List || listed->ending != Ending::Done)
+      return closeThenFinish(decidingOutcome(*listed));
+    summary_.files = ListedReceiveFiles(ui_);
+    work_started_ = true;
+    session_->FlatButton4Click();
+    work_outcomes_start_ = ui_.outcomes().size();
     return;
   }
-  if (ui_.enabled(LinkButton::FlatButton5)) return;
-  summary_.files = ListedReceiveFiles(ui_, summary_.files);
-  const QStringList shown = shownSincePhase();
-  for (const QString& text : shown)
-    if (text.startsWith(QStringLiteral("File open error")))
-      return finish(RunStatus::LocalFault, text);
-  QStringList refused;
-  for (const QString& text : shown)
-    if (text.startsWith(QStringLiteral("거래구분 오류"))) refused << text;
-  const bool completed = seen(QStringLiteral("수신 작업이 완료되었습니다."));
-  const qsizetype left = LeftCount(summary_.files);
-  if (completed && left == 0 && refused.isEmpty())
-    return finish(RunStatus::Done, QStringLiteral("수신 작업이 완료되었습니다."));
-  summary_.notes << refused;
-  finish(RunStatus::LeftWaiting,
-         !completed ? (shown.isEmpty() ? QString() : shown.last())
-         : left > 0 ? QStringLiteral("수신하지 않은 파일이 %1건 있습니다.").arg(left)
-                    : QStringLiteral("반영하지 않은 파일이 있습니다."));
+  // The work ends when the link closes, or with a fault that leaves it open.
+  const QList<ExchangeOutcome> reported = reportedSince(work_outcomes_start_);
+  bool ended = !link_open;
+  for (const ExchangeOutcome& outcome : reported)
+    if (outcome.ending != Ending::Done || outcome.exchange == Exchange::SendRun) ended = true;
+  if (!ended) return;
+  summary_.files = options_.kind == RunKind::Send ? ListedSendFiles(ui_, summary_.files)
+                                                  : ListedReceiveFiles(ui_, summary_.files);
+  const Exchange work = options_.kind == RunKind::Send ? Exchange::SendRun : Exchange::ReceiveRun;
+  // A link closed without a word of the work is a work dropped.
+  ExchangeOutcome last_of_work{work, Ending::Dropped};
+  for (const ExchangeOutcome& outcome : reported)
+    if (outcome.exchange == work || outcome.exchange == Exchange::Import) last_of_work = outcome;
+  summary_.files_moved =
+      options_.kind == RunKind::Send ? last_of_work.files_sent : last_of_work.files_received;
+  summary_.records_moved =
+      options_.kind == RunKind::Send ? last_of_work.records_sent : last_of_work.records_received;
+  closeThenFinish(decidingOutcome(last_of_work));
+}
+
+void UnattendedRun::closeThenFinish(const ExchangeOutcome& deciding) {
+  closeThenFinish(StatusOf(deciding), ReasonOf(deciding));
 }
 
 // A frame that a flow queued (the list acknowledgement) still leaves before the link is closed.
@@ -283,17 +297,14 @@ void UnattendedRun::finish(RunStatus status, const QString& reason) {
   idle_.stop();
   summary_.status = status;
   summary_.reason = reason;
-  // A result fetched but not booked is work left for the next run, which books it first.
+  // A result fetched but not booked is work left for the next run, which books it first; the
+  // import's outcome has counted it, the summary names it.
   const QStringList left = receive::LeftoverResultFiles(root_);
   if (options_.kind == RunKind::Receive && !left.isEmpty()) {
     QStringList names;
     for (const QString& path : left) names << QFileInfo(path).fileName();
-    const QString note = QString::fromUtf8(receive::kLeftInTempText) + names.join(u", "_qs);
-    summary_.notes << note;
-    if (status == RunStatus::Done) {
-      summary_.status = RunStatus::LeftWaiting;
-      summary_.reason = note;
-    }
+    summary_.notes
+        << QStringLiteral("반영하지 못해 다음 수신 때 반영할 파일: %1").arg(names.join(u", "_qs));
   }
   for (const QString& line : SummaryLines(summary_)) ui_.printLine(line);
   ui_.mute();
@@ -303,14 +314,15 @@ void UnattendedRun::finish(RunStatus status, const QString& reason) {
 }  // namespace
 
 RunStatus RunUnattended(const station::StationRoot& root, const UnattendedOptions& options,
-                        const station::Clock& clock, QTextStream& out, LinkTiming timing) {
+                        const station::Clock& clock, QTextStream& out, LinkTiming timing,
+                        const ShownTextFilter& rewrite_shown) {
   // The whole run, its bookings and imports included, is one exchange of the station.
   station::StationLock lock(root);
   if (!lock.acquire(std::chrono::seconds(options.wait_seconds))) {
     out << clock.now().toString(QStringLiteral("[HH:mm:ss] ")) << lock.errorText() << Qt::endl;
     return lock.holder() ? RunStatus::LeftWaiting : RunStatus::LocalFault;
   }
-  UnattendedRun run(root, options, clock, out, timing);
+  UnattendedRun run(root, options, clock, out, timing, rewrite_shown);
   return run.exec();
 }
 

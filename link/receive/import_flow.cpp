@@ -7,6 +7,7 @@
 #include "session/link_session.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace vanlink {
 
@@ -22,29 +23,49 @@ QString FileNames(const QStringList& paths) {
 
 void LinkSession::ImportReceivedFiles() {
   recv_end_time = clock_.now().time().toString(QStringLiteral("hhmmss")).toLatin1();
-  const receive::ImportTimes times = RunImportTimes();
-  receive::ResultImporter importer(Database1, root_, receive::LayoutForFirmKind(firm_kind));
+  ReportOutcome({Exchange::ReceiveRun, Ending::Done});
   const LinkGrid grid = LinkGrid::StringGrid2;
   const int rows = ui_.rowCount(grid);
+  QStringList paths;
   for (int row = 1; row < rows; ++row) {
     if (ui_.cellText(grid, 0, row) != receive::DoneText()) continue;
     const auto path =
         receive::ReceiveTempPath(root_, ui_.cellText(grid, 2, row), ui_.cellText(grid, 4, row),
                                  ui_.cellText(grid, 8, row).left(3));
-    if (!path) continue;
-    if (!ImportReceivedFile(importer, *path, times)) {
-      ReportLeftInTemp();
-      return;
-    }
+    if (path) paths << *path;
   }
-  ReportLeftInTemp();
+  const ExchangeOutcome imported = ImportResultFiles(paths, RunImportTimes());
+  // A database error leaves the connection open, as the error box asks the clerk to look.
+  if (imported.cause == LocalCause::Database) {
+    ReportOutcome(imported);
+    return;
+  }
   ShowNotice(QStringLiteral("수신 작업이 완료되었습니다."), 3);
   ShowStatus(QStringLiteral("수신 작업이 완료되었습니다."), true);
-  AbortExchange();
+  EndExchange(imported);
 }
 
-// False when a database error ended the import: the error has been shown, the file stays in
-// temp with what was booked of it, and the connection stays open.
+ExchangeOutcome LinkSession::ImportResultFiles(const QStringList& paths,
+                                               const receive::ImportTimes& times) {
+  receive::ResultImporter importer(Database1, root_, receive::LayoutForFirmKind(firm_kind));
+  std::optional<ExchangeOutcome> fault;
+  for (const QString& path : paths) {
+    const std::optional<ExchangeOutcome> failed = ImportReceivedFile(importer, path, times);
+    if (!failed) continue;
+    // The first fault names the import's ending; a database error stops it.
+    if (!fault || fault->ending != Ending::LocalFault) fault = failed;
+    if (failed->cause == LocalCause::Database) {
+      fault = failed;
+      break;
+    }
+  }
+  const QStringList left = ReportLeftInTemp();
+  if (fault) return *fault;
+  if (!left.isEmpty())
+    return {Exchange::Import, Ending::InDoubt, {}, LocalCause::None, FileNames(left)};
+  return {Exchange::Import, Ending::Done};
+}
+
 receive::ImportTimes LinkSession::RunImportTimes() const {
   return {clock_.now().date().toString(QStringLiteral("yyyyMMdd")).toLatin1(), recv_start_time,
           recv_end_time};
@@ -64,10 +85,8 @@ QStringList LinkSession::ImportLeftoverResults() {
   const QByteArray now = clock_.now().time().toString(QStringLiteral("hhmmss")).toLatin1();
   const receive::ImportTimes times{
       clock_.now().date().toString(QStringLiteral("yyyyMMdd")).toLatin1(), now, now};
-  receive::ResultImporter importer(Database1, root_, receive::LayoutForFirmKind(firm_kind));
-  for (const QString& path : leftovers)
-    if (!ImportReceivedFile(importer, path, times)) break;
-  return ReportLeftInTemp();
+  ReportOutcome(ImportResultFiles(leftovers, times));
+  return receive::LeftoverResultFiles(root_);
 }
 
 // A result file still in temp is not booked: the status line names it, so it is never left
@@ -79,8 +98,10 @@ QStringList LinkSession::ReportLeftInTemp() {
   return left;
 }
 
-bool LinkSession::ImportReceivedFile(receive::ResultImporter& importer, const QString& path,
-                                     const receive::ImportTimes& times) {
+// A file not booked stays in temp with nothing of it booked, its fault shown.
+std::optional<ExchangeOutcome> LinkSession::ImportReceivedFile(receive::ResultImporter& importer,
+                                                               const QString& path,
+                                                               const receive::ImportTimes& times) {
   int shown_percent = -1;
   const auto progress = [&](qint64 position, qint64 maximum) {
     const int percent = maximum > 0 ? static_cast<int>(position * 100 / maximum) : 100;
@@ -94,15 +115,15 @@ bool LinkSession::ImportReceivedFile(receive::ResultImporter& importer, const QS
   switch (outcome.status) {
     case Status::OpenFailed:
       ShowStatus(QStringLiteral("File open error. [%1]").arg(path), true);
-      return true;
+      return ExchangeOutcome{Exchange::Import, Ending::LocalFault, {}, LocalCause::Disk, path};
     case Status::ReopenFailed:
       ShowStatus(QStringLiteral("File open error(2) [%1]").arg(path), true);
-      return true;
+      return ExchangeOutcome{Exchange::Import, Ending::LocalFault, {}, LocalCause::Disk, path};
     case Status::UnknownTradeCode:
       ShowStatus(QStringLiteral("거래구분 오류 [%1] 반영하지 않습니다. [%2]")
                      .arg(QString::fromLatin1(outcome.header.trade_code), path),
                  true);
-      return true;
+      return ExchangeOutcome{Exchange::Import, Ending::InDoubt, {}, LocalCause::None, path};
     case Status::DatabaseError:
       boxes_.error(station::DatabaseErrorText(
           QStringLiteral("수신자료를 DB에 반영할 수 없습니다. [%1]").arg(path), outcome.error));
@@ -110,15 +131,15 @@ bool LinkSession::ImportReceivedFile(receive::ResultImporter& importer, const QS
           QStringLiteral("DB 오류로 반영하지 않았습니다. 파일은 temp에 그대로 있습니다. [%1]")
               .arg(path),
           true);
-      return false;
+      return ExchangeOutcome{Exchange::Import, Ending::LocalFault, {}, LocalCause::Database, path};
     case Status::Booked:
       if (!outcome.archived) receive::KeepBookedInTemp(path);
       ShowStatus(QStringLiteral("DB Update 완료 [거래일자=20%1]")
                      .arg(QString::fromLatin1(outcome.header.trade_date)),
                  true);
-      return true;
+      break;
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace vanlink

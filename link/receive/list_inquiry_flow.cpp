@@ -1,6 +1,7 @@
 // The list inquiry of the link session: "목록 수신", the VAN host's reply and list message, and
 // the acknowledgement that opens "데이타 수신".
 #include "receive/list_messages.h"
+#include "receive/receive_texts.h"
 #include "send/send_list.h"
 #include "send/send_reconciliation.h"
 #include "session/link_session.h"
@@ -65,6 +66,7 @@ void LinkSession::FlatButton3Click() {
   if (EncryptMessage(session_key, message, cipher_output) <= 0) {
     ShowNotice(QStringLiteral("목록조회 요청 오류발생."), 1);
     ShowStatus(QStringLiteral("목록조회 요청 오류발생."), true);
+    ReportOutcome({Exchange::List, Ending::LocalFault, {}, LocalCause::CipherLibrary});
     return;
   }
   awaited_reply = AwaitedReply::ListInquiry;
@@ -87,6 +89,7 @@ void LinkSession::FlatButton3Click() {
 void LinkSession::ListInquiryReply(const MessageBuffer& plain, int decrypt_result) {
   if (decrypt_result <= 0) {
     ShowStatus(QStringLiteral("목록조회 요청 응답오류"), true);
+    ReportOutcome({Exchange::List, Ending::Dropped});
     return;
   }
   if (MessageTypeAndWorkCodeAre(plain, "0610100")) {
@@ -96,6 +99,7 @@ void LinkSession::ListInquiryReply(const MessageBuffer& plain, int decrypt_resul
     } else {
       ShowNotice(QStringLiteral("조회할 목록이 없습니다."), 2);
       ShowStatus(QStringLiteral("조회할 목록이 없습니다."), true);
+      ReportOutcome({Exchange::List, Ending::NothingToDo, ResponseCodeOf(plain)});
     }
     return;
   }
@@ -116,6 +120,7 @@ void LinkSession::HandleListMessage(const MessageBuffer& text) {
   if (!rows) {
     boxes_.error(QStringLiteral("'%1'은(는) 올바른 정수가 아닙니다.")
                      .arg(QString::fromLatin1(message.sliced(30, 2))));
+    ReportOutcome({Exchange::List, Ending::Dropped});
     return;
   }
   list_entry_count = static_cast<int>(rows->size());
@@ -125,7 +130,10 @@ void LinkSession::HandleListMessage(const MessageBuffer& text) {
     for (int column = 0; column < receive::kReceiveGridColumns; ++column)
       ui_.setCellText(LinkGrid::StringGrid2, column, i + 1, (*rows)[i][column]);
 
-  if (!CheckLinkUp()) return;
+  if (!CheckLinkUp()) {
+    ReportOutcome({Exchange::List, Ending::Dropped});
+    return;
+  }
   MessageBuffer ack;
   const std::size_t length =
       receive::FormatListAcknowledgement(ack, van_user_code, FormatDateTimeText(clock_.now()));
@@ -137,11 +145,23 @@ void LinkSession::HandleListMessage(const MessageBuffer& text) {
   if (EncryptMessage(session_key, ack, cipher_output) <= 0) {
     ShowNotice(QStringLiteral("목록조회 웅답 오류발생."), 1);
     ShowStatus(QStringLiteral("목록조회 웅답 오류발생."), true);
+    ReportOutcome({Exchange::List, Ending::LocalFault, {}, LocalCause::CipherLibrary});
     return;
   }
   SetFlowButtons(true, true, true, true, true);
   awaited_reply = AwaitedReply::ListAcknowledged;
   QueueFrame(cipher_output, FrameTarget::SendFrame);
+  ReportOutcome({Exchange::List, WaitingReceiveRows() > 0 ? Ending::Done : Ending::NothingToDo});
+}
+
+// The listed files the receive run would fetch.
+int LinkSession::WaitingReceiveRows() const {
+  int waiting = 0;
+  for (int row = 1; row <= list_entry_count; ++row)
+    if (ui_.cellText(LinkGrid::StringGrid2, 0, row) == receive::WaitingText() &&
+        receive::IsReceiveKind(ui_.cellText(LinkGrid::StringGrid2, 1, row)))
+      ++waiting;
+  return waiting;
 }
 
 }  // namespace vanlink

@@ -42,6 +42,8 @@ void LinkSession::FlatButton4Click() {
   recv_request_serial_list.clear();
   recv_index = 0;
   recv_selected_count = 0;
+  run_files_received = 0;
+  run_records_received = 0;
   recv_start_time = clock_.now().time().toString(QStringLiteral("hhmmss")).toLatin1();
 
   if (list_entry_count <= 0) {
@@ -99,6 +101,7 @@ void LinkSession::RequestReceiveFile() {
   if (EncryptMessage(session_key, message, cipher_output) <= 0) {
     ShowNotice(QStringLiteral("파일수신 요청 오류발생."), 1);
     ShowStatus(QStringLiteral("파일수신 요청 오류발생."), true);
+    ReportOutcome({Exchange::ReceiveRun, Ending::LocalFault, {}, LocalCause::CipherLibrary});
     return;
   }
   awaited_reply = AwaitedReply::ReceiveRequest;
@@ -109,12 +112,14 @@ void LinkSession::ReceiveRequestReply(const MessageBuffer& plain, int decrypt_re
   if (decrypt_result <= 0) {
     ClearGrids();
     ShowStatus(QStringLiteral("파일 수신요청 응답 복호화 오류"), true);
+    ReportOutcome({Exchange::ReceiveRun, Ending::Dropped});
     return;
   }
   if (!ResponseAccepted(plain)) {
     ClearGrids();
     AbortExchange();
     ShowStatus(QStringLiteral("수신받을 파일이 없습니다.(2)"), true);
+    ReportOutcome({Exchange::ReceiveRun, Ending::RefusedByHost, ResponseCodeOf(plain)});
     return;
   }
   ShowStatus(QStringLiteral("파일수신요청응답 OK"), true);
@@ -124,6 +129,7 @@ void LinkSession::ReceiveRequestReply(const MessageBuffer& plain, int decrypt_re
     ClearGrids();
     AbortExchange();
     ShowStatus(QStringLiteral("수신받을 파일이 없습니다.(1)"), true);
+    ReportOutcome({Exchange::ReceiveRun, Ending::RefusedByHost, ResponseCodeOf(plain)});
   }
 }
 
@@ -137,7 +143,11 @@ void LinkSession::OpenReceiveFile(const MessageBuffer& text) {
   }
   if (!path || !receive::CreateReceiveTempFile(recv_file, root_, *path)) {
     ShowNotice(QStringLiteral("[오류] 저장할 파일을 열수없습니다."), 3);
-    AbortExchange();
+    EndExchange({Exchange::ReceiveRun,
+                 Ending::LocalFault,
+                 {},
+                 LocalCause::Disk,
+                 path.value_or(recv_sender_list.value(recv_index))});
     return;
   }
   recv_file_open = true;
@@ -158,7 +168,7 @@ void LinkSession::StoreReceivedBlock(const MessageBuffer& text) {
                    ? QStringLiteral("수신전문 레코드길이 오류")
                    : QStringLiteral("수신전문 레코드건수 오류"),
                true);
-    AbortExchange();
+    EndExchange({Exchange::ReceiveRun, Ending::Dropped});
     return;
   }
   bool written = recv_file_open;
@@ -169,7 +179,8 @@ void LinkSession::StoreReceivedBlock(const MessageBuffer& text) {
   if (!written || !recv_file.flush()) {
     ShowNotice(QStringLiteral("[오류] 수신파일을 저장할 수 없습니다."), 3);
     ShowStatus(QStringLiteral("[오류] 수신파일을 저장할 수 없습니다."), true);
-    AbortExchange();
+    EndExchange(
+        {Exchange::ReceiveRun, Ending::LocalFault, {}, LocalCause::Disk, recv_file.fileName()});
     return;
   }
 
@@ -185,7 +196,7 @@ void LinkSession::StoreReceivedBlock(const MessageBuffer& text) {
   if (EncryptMessage(session_key, ack, cipher_output) <= 0) {
     ShowNotice(QStringLiteral("수신응답전송 암호화 오류발생"), 1);
     ShowStatus(QStringLiteral("수신응답전송 암호화 오류발생"), true);
-    AbortExchange();
+    EndExchange({Exchange::ReceiveRun, Ending::LocalFault, {}, LocalCause::CipherLibrary});
     return;
   }
   awaited_reply = AwaitedReply::ReceiveAck;
@@ -197,12 +208,14 @@ void LinkSession::ReceiveAckReply(const MessageBuffer& plain, int decrypt_result
   if (decrypt_result <= 0) {
     ClearGrids();
     ShowStatus(QStringLiteral("데이터 전송 응답 복호화 오류"), true);
+    ReportOutcome({Exchange::ReceiveRun, Ending::Dropped});
     return;
   }
   if (!ResponseAccepted(plain)) {
     AbortExchange();
     ClearGrids();
     ShowStatus(QStringLiteral("데이터 수신전문 응답 오류.."), true);
+    ReportOutcome({Exchange::ReceiveRun, Ending::RefusedByHost, ResponseCodeOf(plain)});
     return;
   }
   if (MessageTypeAndWorkCodeAre(plain, "0800800")) {
@@ -217,6 +230,7 @@ void LinkSession::ReceiveAckReply(const MessageBuffer& plain, int decrypt_result
     ClearGrids();
     AbortExchange();
     ShowStatus(QStringLiteral("수신받을 파일이 없습니다.(3)"), true);
+    ReportOutcome({Exchange::ReceiveRun, Ending::Dropped});
   }
 }
 
@@ -238,6 +252,8 @@ void LinkSession::MarkFetchedRow() {
 
 void LinkSession::AnswerFileEnd() {
   MarkFetchedRow();
+  ++run_files_received;
+  run_records_received += recv_record_count;
   if (recv_file_open) {
     recv_file.close();
     recv_file_open = false;
@@ -256,7 +272,7 @@ void LinkSession::AnswerFileEnd() {
   if (EncryptMessage(session_key, answer, cipher_output) <= 0) {
     ShowNotice(QStringLiteral("수신응답전송 암호화 오류발생"), 1);
     ShowStatus(QStringLiteral("수신응답전송 암호화 오류발생"), true);
-    AbortExchange();
+    EndExchange({Exchange::ReceiveRun, Ending::LocalFault, {}, LocalCause::CipherLibrary});
     return;
   }
   // The answer waits in send_frame; the next request leaves before it on NextTimer, and any frame
@@ -281,7 +297,7 @@ void LinkSession::SendReceiveTotalEnd() {
   if (EncryptMessage(session_key, message, cipher_output) <= 0) {
     ShowNotice(QStringLiteral("수신응답전송 암호화 오류발생"), 1);
     ShowStatus(QStringLiteral("수신응답전송 암호화 오류발생"), true);
-    AbortExchange();
+    EndExchange({Exchange::ReceiveRun, Ending::LocalFault, {}, LocalCause::CipherLibrary});
     return;
   }
   awaited_reply = AwaitedReply::ReceiveTotalEnd;
@@ -291,6 +307,7 @@ void LinkSession::SendReceiveTotalEnd() {
 void LinkSession::ReceiveTotalEndReply(const MessageBuffer& /*plain*/, int decrypt_result) {
   if (decrypt_result <= 0) {
     ShowStatus(QStringLiteral("전체종료 응답 복호화 오류"), true);
+    ReportOutcome({Exchange::ReceiveRun, Ending::Dropped});
     return;
   }
   ShowStatus(QStringLiteral("전체파일 수신 완료."), true);

@@ -61,6 +61,9 @@ void LinkSession::FlatButton7Click() {
   if (!TakeExchangeLock()) return;
   send_row = 0;
   send_run_files = 0;
+  run_files_sent = 0;
+  run_records_sent = 0;
+  send_run_fault.reset();
   send_run = station::NewSendRun(clock_.now());
   last_block_journaled = false;
   const QTime now = clock_.now().time();
@@ -111,7 +114,7 @@ void LinkSession::RequestNextFile() {
     MessageBuffer cipher_output;
     if (EncryptMessage(session_key, message, cipher_output) <= 0) {
       ShowStatus(u"송신요청전문 암호화 오류발생."_qs, true);
-      AbortExchange();
+      EndExchange({Exchange::SendRun, Ending::LocalFault, {}, LocalCause::CipherLibrary});
       return;
     }
     QueueFrame(cipher_output, FrameTarget::SendFrame);
@@ -127,20 +130,22 @@ void LinkSession::RequestNextFile() {
 void LinkSession::SendRequestReply(const MessageBuffer& plain, int decrypt_result) {
   if (decrypt_result <= 0) {
     ShowStatus(u"송신요청 응답 오류."_qs, true);
-    AbortExchange();
+    EndExchange({Exchange::SendRun, Ending::Dropped});
     return;
   }
   // A refused request must not be followed by the file, or the file would be booked as sent.
   if (!ResponseAccepted(plain)) {
     ShowStatus(u"VOREL이 송신요청을 거절했습니다. (응답코드 %1)"_qs.arg(ResponseCodeOf(plain)),
                true);
-    AbortExchange();
+    EndExchange({Exchange::SendRun, Ending::RefusedByHost, ResponseCodeOf(plain)});
     return;
   }
   awaited_reply = AwaitedReply::DataBlock;
   send_block_count = 0;
   if (OpenSendFile() == -1) {
     ShowStatus(u"File Open Error."_qs, false);
+    EndExchange(
+        {Exchange::SendRun, Ending::LocalFault, {}, LocalCause::Disk, send_file.fileName()});
     return;
   }
   // Without its journal row the file's fate could not be known after a crash: it is not sent.
@@ -148,12 +153,10 @@ void LinkSession::SendRequestReply(const MessageBuffer& plain, int decrypt_resul
   if (!station::JournalRequestAnswered(Database1, send_run, SendingFileKey(), send_request_sent_at,
                                        clock_.now(), &journal_error)) {
     ShowStatus(QString::fromUtf8(kJournalUnwritableText) + journal_error, true);
-    AbortExchange();
+    EndExchange({Exchange::SendRun, Ending::LocalFault, {}, LocalCause::Database, journal_error});
     return;
   }
-  const int sent = SendNextBlock(kRecordsPerBlock);
-  if (sent == -1) ShowStatus(u"Data 암호화 및 Read Error."_qs, false);
-  if (sent != 1) AbortExchange();
+  SendFirstOrNextBlock();
 }
 
 int LinkSession::OpenSendFile() {
@@ -192,6 +195,8 @@ int LinkSession::SendNextBlock(int max_records) {
     ShowStatus(block.too_long ? u"80자를 넘는 줄이 있어 파일 송신을 중단합니다."_qs
                               : u"송신 파일을 읽을 수 없습니다."_qs,
                true);
+    send_block_fault = {
+        Exchange::SendRun, Ending::LocalFault, {}, LocalCause::Disk, send_file.fileName()};
     return -1;
   }
   send_file_done = block.file_done;
@@ -209,6 +214,7 @@ int LinkSession::SendNextBlock(int max_records) {
     WriteTrafficLog({}, {}, 0, station::cp949::Encode(u"데이타 송신요청전문 암호화 오류발생."),
                     kLogEvent);
     ShowStatus(u"데이타 송신요청전문 암호화 오류발생."_qs, true);
+    send_block_fault = {Exchange::SendRun, Ending::LocalFault, {}, LocalCause::CipherLibrary};
     return -1;
   }
   // From here until its answer is booked the file is in doubt, so the journal says so before the
@@ -218,6 +224,8 @@ int LinkSession::SendNextBlock(int max_records) {
     if (!station::JournalLastBlockSent(Database1, send_run, SendingFileKey(), send_record_count,
                                        clock_.now(), &journal_error)) {
       ShowStatus(QString::fromUtf8(kJournalUnwritableText) + journal_error, true);
+      send_block_fault = {
+          Exchange::SendRun, Ending::LocalFault, {}, LocalCause::Database, journal_error};
       return -2;
     }
     last_block_journaled = true;
@@ -233,30 +241,39 @@ int LinkSession::SendNextBlock(int max_records) {
 void LinkSession::DataBlockReply(const MessageBuffer& plain, int decrypt_result) {
   if (decrypt_result <= 0) {
     ShowStatus(u"데이타 송신 응답 오류"_qs, true);
-    AbortExchange();
+    EndExchange({Exchange::SendRun, Ending::Dropped});
     return;
   }
   // A refused block leaves the file unbooked and waiting for the next run.
   if (!ResponseAccepted(plain)) {
     ShowStatus(u"VOREL이 데이타 송신을 거절했습니다. (응답코드 %1)"_qs.arg(ResponseCodeOf(plain)),
                true);
-    AbortExchange();
+    EndExchange({Exchange::SendRun, Ending::RefusedByHost, ResponseCodeOf(plain)});
     return;
   }
   if (send_file_done) {
     send_file_done = false;
     const bool booked = BookSentFile();
     ui_.setProgress(100);
-    if (booked)
+    if (booked) {
       ui_.setCellText(LinkGrid::StringGrid1, 0, send_row + 1, QString::fromUtf8(kSentStatus));
-    else
+      ++run_files_sent;
+      run_records_sent += send_record_count;
+    } else {
       MarkSendingFileInDoubt();
+    }
     SendEndMessage(AwaitedReply::SendIndividualEnd);
     return;
   }
+  SendFirstOrNextBlock();
+}
+
+// A block that could not go ends the run: its cause is the one SendNextBlock met.
+void LinkSession::SendFirstOrNextBlock() {
   const int sent = SendNextBlock(kRecordsPerBlock);
+  if (sent == 1) return;
   if (sent == -1) ShowStatus(u"Data 암호화 및 Read Error."_qs, false);
-  if (sent != 1) AbortExchange();
+  EndExchange(send_block_fault);
 }
 
 bool LinkSession::BookSentFile() {
@@ -274,6 +291,9 @@ bool LinkSession::BookSentFile() {
               std::min<qsizetype>(booking.send_end_time.size(), send_end_time.size() - 1),
               send_end_time.begin());
   for (const QString& failure : booking.failures) ShowStatus(failure, true);
+  if (!booking.failures.isEmpty() && !send_run_fault)
+    send_run_fault = ExchangeOutcome{
+        Exchange::SendRun, Ending::LocalFault, {}, LocalCause::Database, booking.failures.first()};
   return booking.booked;
 }
 
@@ -292,6 +312,7 @@ void LinkSession::SendEndMessage(AwaitedReply which) {
   if (EncryptMessage(session_key, message, cipher_output) <= 0) {
     ShowStatus(individual ? u"개별종료 송신 암호화 오류"_qs : u"전체종료 송신 암호화 오류"_qs,
                true);
+    ReportOutcome({Exchange::SendRun, Ending::LocalFault, {}, LocalCause::CipherLibrary});
     return;
   }
   QueueFrame(cipher_output, FrameTarget::SendFrame);
@@ -316,7 +337,20 @@ void LinkSession::SendTotalEndReply(const MessageBuffer& /*plain*/, int /*decryp
       send_run_files > 0 ? u"모든파일을 송신했습니다!!!"_qs : QString::fromUtf8(kNothingToSendText);
   ShowNotice(text, 5);
   ShowStatus(text, true);
-  AbortExchange();
+  EndExchange(SendRunEnding());
+}
+
+// A booking that failed outweighs a file left for the clerk (in doubt, with a line too long, of
+// a trade that cannot be sent, passed over on its second look); a run that sent nothing of a list
+// all sent had nothing to do.
+ExchangeOutcome LinkSession::SendRunEnding() const {
+  if (send_run_fault) return *send_run_fault;
+  int left = 0;
+  for (int row = 1; row <= send_row_count; ++row)
+    if (ui_.cellText(LinkGrid::StringGrid1, 0, row) != QString::fromUtf8(kSentStatus)) ++left;
+  if (left > 0)
+    return {Exchange::SendRun, Ending::InDoubt, {}, LocalCause::None, u"%1건"_qs.arg(left)};
+  return {Exchange::SendRun, send_run_files > 0 ? Ending::Done : Ending::NothingToDo};
 }
 
 }  // namespace vanlink

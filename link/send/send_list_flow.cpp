@@ -92,6 +92,11 @@ void LinkSession::LoadSendList() {
     ShowNotice(text, 5);
     ShowStatus(text, true);
   }
+  // A list that cannot be read, or has nothing waiting, ends the send before it starts.
+  if (!list.error.isEmpty())
+    ReportOutcome({Exchange::SendRun, Ending::LocalFault, {}, LocalCause::Database, list.error});
+  else if (n == 0)
+    ReportOutcome({Exchange::SendRun, Ending::NothingToDo});
 }
 
 void LinkSession::StringGrid1SelectCell(int row) { send_grid_selected_row = row; }

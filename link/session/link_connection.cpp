@@ -263,7 +263,7 @@ void LinkSession::DropOversizedFrame() {
   ShowStatus(QStringLiteral("수신전문 길이오류 발생. 전문을 버립니다."), true);
   const std::optional<Exchange> exchange = ExchangeUnderWay();
   AbortExchange();
-  if (exchange) ui_.exchangeEnded({*exchange, Ending::Dropped});
+  if (exchange) ReportOutcome({*exchange, Ending::Dropped});
 }
 
 void LinkSession::KeyReply(const char* read, std::size_t size) {
@@ -342,7 +342,7 @@ void LinkSession::WaitTimerTimer() {
   AbortExchange();
   ShowNotice(QStringLiteral("VOREL으로 부터 응답이 없습니다."), 3);
   ShowStatus(QStringLiteral("VOREL으로 부터 응답이 없습니다."), true);
-  if (exchange) ui_.exchangeEnded({*exchange, Ending::NoAnswer});
+  if (exchange) ReportOutcome({*exchange, Ending::NoAnswer});
 }
 
 // A close by the VAN host is no error of the link: the client socket reports it as a disconnect.
@@ -352,7 +352,7 @@ void LinkSession::ClientSocket1Error(QAbstractSocket::SocketError error) {
   ShowNotice(QStringLiteral("Socket오류발생.. Vorel재접속 요망"), 5);
   ShowStatus(QStringLiteral("Socket오류발생.. Vorel재접속 요망"), true);
   AbortExchange();
-  if (exchange) ui_.exchangeEnded({*exchange, Ending::Dropped});
+  if (exchange) ReportOutcome({*exchange, Ending::Dropped});
 }
 
 // The exchange a time-out or a broken connection ends; none for a password change.
@@ -383,6 +383,23 @@ std::optional<Exchange> LinkSession::ExchangeUnderWay() const {
 
 // A session key the cipher library could not make: the station's own fault, named as closely as
 // the library lets us.
+void LinkSession::ReportOutcome(ExchangeOutcome outcome) {
+  if (outcome.exchange == Exchange::SendRun) {
+    outcome.files_sent = run_files_sent;
+    outcome.records_sent = run_records_sent;
+  }
+  if (outcome.exchange == Exchange::ReceiveRun || outcome.exchange == Exchange::Import) {
+    outcome.files_received = run_files_received;
+    outcome.records_received = run_records_received;
+  }
+  ui_.exchangeEnded(outcome);
+}
+
+void LinkSession::EndExchange(const ExchangeOutcome& outcome) {
+  AbortExchange();
+  ReportOutcome(outcome);
+}
+
 ExchangeOutcome LinkSession::KeyFault() const {
   const QString public_key = root_.programFile(QStringLiteral("vanhost.pub.pem"));
   if (!QFileInfo::exists(public_key))

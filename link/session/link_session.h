@@ -113,6 +113,7 @@ class LinkSession final : public QObject {
   void RequestNextFile();
   int OpenSendFile();
   int SendNextBlock(int max_records);
+  void SendFirstOrNextBlock();
   void SendEndMessage(AwaitedReply which);  // SendIndividualEnd or SendTotalEnd
   bool BookSentFile();                      // false: nothing of the file was booked
   void SendRequestReply(const MessageBuffer& plain, int decrypt_result);        // SendRequest
@@ -134,6 +135,7 @@ class LinkSession final : public QObject {
  private:
   bool SendRunUnderWay() const;
   int WaitingSendRows() const;
+  int WaitingReceiveRows() const;
   void MarkSelectedSendRow(const char* status);
   void ShowSendProgress();
   station::SendFileKey SendingFileKey() const;
@@ -151,6 +153,14 @@ class LinkSession final : public QObject {
   // The send run under way and the file of it being sent.
   station::SendRun send_run;
   int send_run_files = 0;  // send requests the run under way has made
+  // What the run under way moved, for its outcome: files and records booked as sent, files
+  // fetched and their records.
+  int run_files_sent = 0;
+  int run_records_sent = 0;
+  int run_files_received = 0;
+  int run_records_received = 0;
+  std::optional<ExchangeOutcome> send_run_fault;  // the first booking that failed in the run
+  ExchangeOutcome send_block_fault;               // why the last block could not go
   QString send_request_sent_at;
   bool last_block_journaled = false;
   // The host's list of sent files from the last kind S inquiry; nullopt before one. Its further
@@ -187,8 +197,10 @@ class LinkSession final : public QObject {
   void AnswerFileEnd();
   void SendReceiveTotalEnd();
   void ImportReceivedFiles();
-  bool ImportReceivedFile(receive::ResultImporter& importer, const QString& path,
-                          const receive::ImportTimes& times);
+  // Books one result file; nullopt when it was booked, else how it ends the import.
+  std::optional<ExchangeOutcome> ImportReceivedFile(receive::ResultImporter& importer,
+                                                    const QString& path,
+                                                    const receive::ImportTimes& times);
   // Books every result file an earlier run left in temp; returns the files still left there.
   QStringList ImportLeftoverResults();
   // The receive grid: the clerk's selection and pointer, and the popup items.
@@ -218,6 +230,14 @@ class LinkSession final : public QObject {
   QStringList ReportLeftInTemp();
   std::optional<Exchange> ExchangeUnderWay() const;
   ExchangeOutcome KeyFault() const;
+  // Tells the window how an exchange ended, with what the run under way moved so far.
+  void ReportOutcome(ExchangeOutcome outcome);
+  // AbortExchange, then the report.
+  void EndExchange(const ExchangeOutcome& outcome);
+  // How the send run that just had its total end answered ended.
+  ExchangeOutcome SendRunEnding() const;
+  // Books the result files of `paths` as one import; how it ended.
+  ExchangeOutcome ImportResultFiles(const QStringList& paths, const receive::ImportTimes& times);
   void KeyReply(const char* read, std::size_t size);
   void OpeningReply(const MessageBuffer& plain, int decrypt_result);         // BusinessOpening
   void PasswordChangeReply(const MessageBuffer& plain, int decrypt_result);  // PasswordChange

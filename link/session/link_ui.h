@@ -33,6 +33,23 @@ enum class PasswordEdit {
 inline constexpr int kSendGridColumns = 6;
 inline constexpr int kRecvGridColumns = 10;
 
+// Columns of StringGrid1 and StringGrid2 that a reader of the grid names.
+enum SendColumn : int {
+  kSendStatusColumn = 0,       // 송신상태
+  kSendTradeColumn = 1,        // 업무구분
+  kSendInstitutionColumn = 2,  // 기관코드
+  kSendDateColumn = 3,         // 이체일자
+  kSendCountColumn = 4,        // 자료건수
+};
+enum RecvColumn : int {
+  kRecvStatusColumn = 0,  // 수신상태
+  kRecvSenderColumn = 2,  // 송신자코드
+  kRecvTradeColumn = 3,   // 업무구분
+  kRecvDateColumn = 4,    // 송신일자
+  kRecvCountColumn = 7,   // 데이터건수
+  kRecvSerialColumn = 8,  // 일련번호
+};
+
 // What the session needs of the link window. Boxes go through station::MessageBoxes.
 class LinkUi {
  public:

@@ -5,9 +5,11 @@
 #include "console/receive_from_date.h"
 #include "link_test_station.h"
 #include "station_lock.h"
+#include "van_host_cipher.h"
 #include "waiting_transfers.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QSqlQuery>
 #include <functional>
 
@@ -19,6 +21,13 @@ namespace {
 
 const QDate kToday(2026, 12, 16);
 
+// Each file holds its header, its account records and its trailer.
+int SentRecords(const QList<WaitingTransfer>& files) {
+  int records = 0;
+  for (const WaitingTransfer& w : files) records += w.records + 2;
+  return records;
+}
+
 class UnattendedRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -26,14 +35,15 @@ class UnattendedRun : public ::testing::Test {
     db_ = t_.station.createDatabase(u"console-fixture"_qs);
   }
 
-  RunStatus Run(RunKind kind, const std::function<void(UnattendedOptions&)>& adjust = {}) {
+  RunStatus Run(RunKind kind, const std::function<void(UnattendedOptions&)>& adjust = {},
+                const vanlink::console::ShownTextFilter& rewrite_shown = {}) {
     UnattendedOptions options;
     options.kind = kind;
     if (adjust) adjust(options);
     output_.clear();
     QTextStream out(&output_);
     return vanlink::console::RunUnattended(t_.station.root(), options, t_.clock, out,
-                                           vanlink::LinkTiming{0.5});
+                                           vanlink::LinkTiming{0.5}, rewrite_shown);
   }
 
   QStringList Lines() const { return output_.split(u'\n', Qt::SkipEmptyParts); }
@@ -70,8 +80,9 @@ TEST_F(UnattendedRun, EveningSendAndMorningReceiveBookEveryFile) {
   EXPECT_EQ(Lines().filter(u"] 송신요청 전문 송신"_qs).size(), 4) << Output();
   EXPECT_EQ(Lines().filter(u"] 송신완료 1000001 20261216"_qs).size(), 2) << Output();
   EXPECT_TRUE(Lines().contains(u"[10:20:30] ---- 송신 결과 ----"_qs)) << Output();
-  EXPECT_TRUE(Lines().last().endsWith(u"종료코드 0: 완료 (모든파일을 송신했습니다!!!)"_qs))
+  EXPECT_TRUE(Lines().contains(u"[10:20:30] 송신한 파일 4건, 레코드 %1건"_qs.arg(SentRecords(day))))
       << Output();
+  EXPECT_TRUE(Lines().last().endsWith(u"종료코드 0: 완료 (데이타 송신 완료)"_qs)) << Output();
   EXPECT_EQ(t_.todaysLogLines().filter(u"[가맹점->VOREL(전체종료요청전문)]"_qs).size(), 1);
 
   // The next morning: every result file fetched and booked into the rows it answers.
@@ -80,6 +91,9 @@ TEST_F(UnattendedRun, EveningSendAndMorningReceiveBookEveryFile) {
   ASSERT_TRUE(t_.startHost()) << t_.host_error.toStdString();
   ASSERT_EQ(Run(RunKind::Receive), RunStatus::Done) << Output();
   EXPECT_EQ(Lines().filter(u"] 수신완료 "_qs).size(), 8) << Output();
+  // Each result file answers a sent file record for record.
+  EXPECT_TRUE(Lines().contains(u"[07:30:00] 수신한 파일 4건, 레코드 %1건"_qs.arg(SentRecords(day))))
+      << Output();
   EXPECT_EQ(SqlRows(db_,
                     u"SELECT COUNT(*) FROM kelmarin WHERE result_code NOT IN ('00', '07') "
                     u"UNION ALL SELECT COUNT(*) FROM kelmarout WHERE result_code NOT IN "
@@ -90,11 +104,11 @@ TEST_F(UnattendedRun, EveningSendAndMorningReceiveBookEveryFile) {
 
   // Nothing is fetched or sent twice.
   ASSERT_EQ(Run(RunKind::Receive), RunStatus::Done) << Output();
-  EXPECT_TRUE(Lines().last().contains(u"조회할 목록이 없습니다."_qs) ||
-              Lines().last().contains(u"수신할 파일이 없습니다."_qs))
+  EXPECT_TRUE(Lines().last().contains(u"목록 수신: 수신을 기다리는 파일이 없습니다"_qs))
       << Output();
   ASSERT_EQ(Run(RunKind::Send), RunStatus::Done) << Output();
-  EXPECT_TRUE(Lines().last().contains(u"송신할 목록이 없습니다."_qs)) << Output();
+  EXPECT_TRUE(Lines().last().contains(u"데이타 송신: 송신을 기다리는 파일이 없습니다"_qs))
+      << Output();
   EXPECT_EQ(HostEntries("sent"), 4);
 }
 
@@ -136,25 +150,59 @@ struct ExitCase {
   QStringList host_args;  // {"none"}: no host listens on the port
   RunStatus status;
   const char* last_line_part;
+  // After the host has started: startHost installs the cipher library and the key pair.
+  std::function<void(LinkTestStation&)> after_start = nullptr;
 };
 
-class UnattendedExit : public UnattendedRun, public ::testing::WithParamInterface<ExitCase> {};
+class UnattendedExit : public UnattendedRun, public ::testing::WithParamInterface<ExitCase> {
+ protected:
+  RunStatus RunCase(const vanlink::console::ShownTextFilter& rewrite_shown = {}) {
+    const ExitCase& c = GetParam();
+    if (c.prepare) c.prepare(t_, db_);
+    if (c.host_args == QStringList{u"none"_qs}) {
+      EXPECT_TRUE(t_.startHost()) << t_.host_error.toStdString();
+      t_.stopHost();
+    } else {
+      EXPECT_TRUE(t_.startHost(c.host_args)) << t_.host_error.toStdString();
+    }
+    if (c.after_start) c.after_start(t_);
+    return Run(c.kind, {}, rewrite_shown);
+  }
+};
 
 TEST_P(UnattendedExit, EndsWithItsStatus) {
   const ExitCase& c = GetParam();
-  if (c.prepare) c.prepare(t_, db_);
-  if (c.host_args == QStringList{u"none"_qs}) {
-    ASSERT_TRUE(t_.startHost()) << t_.host_error.toStdString();
-    t_.stopHost();
-  } else {
-    ASSERT_TRUE(t_.startHost(c.host_args)) << t_.host_error.toStdString();
-  }
-  EXPECT_EQ(Run(c.kind), c.status) << Output();
+  EXPECT_EQ(RunCase(), c.status) << Output();
   ASSERT_FALSE(Lines().isEmpty());
   EXPECT_TRUE(Lines().last().contains(QString::fromUtf8(c.last_line_part))) << Output();
-  EXPECT_TRUE(Lines().last().contains(u"종료코드 %1"_qs.arg(int(c.status))) ||
-              c.status == RunStatus::LeftWaiting)
-      << Output();
+  EXPECT_TRUE(Lines().last().contains(u"종료코드 %1"_qs.arg(int(c.status)))) << Output();
+}
+
+// The run decides on what the session reports, never on what it shows: with every text of the
+// session's notices, status lines, log lines and boxes rewritten, each cause ends the same.
+TEST_P(UnattendedExit, SameStatusWhateverTheSessionSays) {
+  int rewritten = 0;
+  const auto rewrite = [&rewritten](const QString& text) {
+    ++rewritten;
+    return u"문구 %1 (%2자)"_qs.arg(rewritten).arg(text.size());
+  };
+  EXPECT_EQ(RunCase(rewrite), GetParam().status) << Output();
+  EXPECT_GT(rewritten, 0);
+  EXPECT_TRUE(Lines().last().contains(u"종료코드 %1"_qs.arg(int(GetParam().status)))) << Output();
+}
+
+// The public key of a key pair the host does not hold.
+void ForeignPublicKey(LinkTestStation& t) {
+  const QString dir = t.station.path(u"foreign-key"_qs);
+  ASSERT_TRUE(QDir().mkpath(dir));
+  const QString pub = dir + u"/vanhost.pub.pem"_qs;
+  std::string error;
+  ASSERT_TRUE(vanhost_cipher::GenerateKeyPair(pub.toStdString(),
+                                              (dir + u"/vanhost.key.pem"_qs).toStdString(), &error))
+      << error;
+  const QString installed = t.station.root().programFile(u"vanhost.pub.pem"_qs);
+  ASSERT_TRUE(QFile::remove(installed));
+  ASSERT_TRUE(QFile::copy(pub, installed));
 }
 
 void OneFile(LinkTestStation& t, QSqlDatabase& db) {
@@ -175,14 +223,24 @@ void ResultWaiting(LinkTestStation& t, QSqlDatabase& db) {
 }
 
 const ExitCase kExitCases[] = {
-    {"NothingToSend", RunKind::Send, nullptr, {}, RunStatus::Done, "송신할 목록이 없습니다."},
-    {"NothingToReceive", RunKind::Receive, nullptr, {}, RunStatus::Done, "조회할 목록이 없습니다."},
+    {"NothingToSend",
+     RunKind::Send,
+     nullptr,
+     {},
+     RunStatus::Done,
+     "데이타 송신: 송신을 기다리는 파일이 없습니다"},
+    {"NothingToReceive",
+     RunKind::Receive,
+     nullptr,
+     {},
+     RunStatus::Done,
+     "목록 수신: 수신을 기다리는 파일이 없습니다"},
     {"SendRequestRefused",
      RunKind::Send,
      OneFile,
      {u"--refuse-at"_qs, u"2"_qs},
      RunStatus::LeftWaiting,
-     "송신요청을 거절했습니다"},
+     "데이타 송신: VAN이 거절했습니다 (응답코드 99)"},
     {"DataBlockRefused",
      RunKind::Send,
      OneFile,
@@ -194,7 +252,7 @@ const ExitCase kExitCases[] = {
      OneFile,
      {u"--silent-at"_qs, u"3"_qs},
      RunStatus::LeftWaiting,
-     "VOREL으로 부터 응답이 없습니다."},
+     "데이타 송신: VAN의 응답이 없습니다"},
     {"FileWithLongLine",
      RunKind::Send,
      [](LinkTestStation& t, QSqlDatabase& db) {
@@ -203,13 +261,23 @@ const ExitCase kExitCases[] = {
      },
      {},
      RunStatus::LeftWaiting,
-     "송신하지 않은 파일이 1건 있습니다."},
+     "데이타 송신: 처리하지 못하고 남은 파일이 있습니다: 1건"},
     {"ReceiveRequestRefused",
      RunKind::Receive,
      ResultWaiting,
      {u"--refuse-at"_qs, u"4"_qs},
      RunStatus::LeftWaiting,
-     "수신받을 파일이 없습니다.(2)"},
+     "데이타 수신: VAN이 거절했습니다 (응답코드 99)"},
+    {"ResultCannotBeStored",
+     RunKind::Receive,
+     [](LinkTestStation& t, QSqlDatabase& db) {
+       ResultWaiting(t, db);
+       QDir(t.station.path(u"temp"_qs)).removeRecursively();
+       t.station.writeBytes(u"temp"_qs, "not a folder");
+     },
+     {},
+     RunStatus::LocalFault,
+     "데이타 수신: 파일 오류"},
     {"NoHostListening",
      RunKind::Send,
      OneFile,
@@ -222,6 +290,38 @@ const ExitCase kExitCases[] = {
      {u"--refuse-key"_qs},
      RunStatus::NoLink,
      "VAN이 세션키를 받지 않았습니다"},
+    {"WrongPublicKey",
+     RunKind::Send,
+     OneFile,
+     {},
+     RunStatus::NoLink,
+     "vanhost.pub.pem이 VAN의 공개키인지",
+     ForeignPublicKey},
+    {"PublicKeyMissing",
+     RunKind::Send,
+     OneFile,
+     {},
+     RunStatus::LocalFault,
+     "VAN 공개키 파일이 없습니다",
+     [](LinkTestStation& t) {
+       ASSERT_TRUE(QFile::remove(t.station.root().programFile(u"vanhost.pub.pem"_qs)));
+     }},
+    {"CipherLibraryMissing",
+     RunKind::Receive,
+     nullptr,
+     {},
+     RunStatus::LocalFault,
+     "설정, 데이터베이스 또는 디스크 오류입니다",
+     [](LinkTestStation& t) {
+       ASSERT_TRUE(QFile::remove(t.station.root().programFile(u"libVRRsaSeed.so"_qs)));
+     }},
+    {"HostPortMissing",
+     RunKind::Send,
+     OneFile,
+     {},
+     RunStatus::LocalFault,
+     "접속: 설정 파일을 확인하시기 바랍니다",
+     [](LinkTestStation& t) { t.station.writeComCfgIni(u"127.0.0.1"_qs, u"0"_qs); }},
     {"OpeningRefused",
      RunKind::Receive,
      nullptr,

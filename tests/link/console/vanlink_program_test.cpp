@@ -193,7 +193,7 @@ TEST_F(VanlinkProgram, ExplainsItsCommandLine) {
       {{u"--receive"_qs, u"--kind"_qs, u"X"_qs}, "--kind는 A, S, R, E, B 중 하나입니다: X"},
       {{u"--receive"_qs, u"--from"_qs, u"20261340"_qs}, "--from 날짜는 YYYYMMDD 형식입니다"},
       {{u"--receive"_qs, u"--from"_qs, u"20261217"_qs, u"--to"_qs, u"20261216"_qs},
-       "To Date가 더 큽니다."},
+       "--from이 --to보다 늦습니다."},
       {{u"--send"_qs, u"--kind"_qs, u"A"_qs}, "--kind, --from, --to는 --receive에만 씁니다."},
       {{u"--send"_qs, u"--later"_qs}, "알 수 없는 옵션입니다: --later"},
       {{u"--send"_qs, u"--wait"_qs, u"-5"_qs}, "--wait는 0 이상의 초입니다: -5"},
