@@ -335,6 +335,21 @@ TEST_F(ReceiveFlowRealTimers, ThreeFilesAreFetchedInTurnAndBooked) {
   EXPECT_TRUE(t.ui.status_lines.contains(u" DB Update 완료 [거래일자=20261201]"_qs));
   EXPECT_FALSE(SocketConnected(t));
 
+  // The list, the fetch of three files with 4 + 3 + 15 records, and their import.
+  QList<std::pair<vanlink::Exchange, vanlink::Ending>> ended;
+  for (const vanlink::ExchangeOutcome& outcome : t.ui.outcomes)
+    ended.append({outcome.exchange, outcome.ending});
+  using vanlink::Ending;
+  using vanlink::Exchange;
+  EXPECT_EQ(ended.mid(ended.size() - 3),
+            (QList<std::pair<Exchange, Ending>>{{Exchange::List, Ending::Done},
+                                                {Exchange::ReceiveRun, Ending::Done},
+                                                {Exchange::Import, Ending::Done}}));
+  for (const vanlink::ExchangeOutcome& outcome : t.ui.outcomes.mid(t.ui.outcomes.size() - 2)) {
+    EXPECT_EQ(outcome.files_received, 3);
+    EXPECT_EQ(outcome.records_received, 22);
+  }
+
   // The run closed the connection and forgot the list.
   t.ui.forgetRecords();
   t.session().FlatButton4Click();

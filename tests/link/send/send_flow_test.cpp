@@ -210,6 +210,15 @@ TEST_F(SendFlow, SendsEveryWaitingFileInBlocksAndBooksIt) {
   EXPECT_FALSE(session().socket().isOpen());
   EXPECT_FALSE(t_.ui.enabled(vanlink::LinkButton::FlatButton7));
   EXPECT_EQ(t_.ui.progress, 100);
+
+  // The run's outcome: three files with 25 + 24 + 0 records taken, the one excluded left over.
+  ASSERT_FALSE(t_.ui.outcomes.isEmpty());
+  const vanlink::ExchangeOutcome& ended = t_.ui.outcomes.last();
+  EXPECT_EQ(ended.exchange, vanlink::Exchange::SendRun);
+  EXPECT_EQ(ended.ending, vanlink::Ending::InDoubt);
+  EXPECT_EQ(ended.files_sent, 3);
+  EXPECT_EQ(ended.records_sent, 49);
+  EXPECT_EQ(ended.files_received + ended.records_received, 0);
 }
 
 TEST_F(SendFlow, LetteredStationBooksIntoCenterSummary) {
