@@ -1,9 +1,9 @@
 #include "chain_setup.h"
 
 #include "chain_schema.h"
-#include "chain_views.h"
 #include "database.h"
 #include "role_password.h"
+#include "schema_name.h"
 #include "trade_codes.h"
 
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #include "database_url.h"
 
-#include "chain_views.h"
 #include "database.h"
+#include "schema_name.h"
 
 #include <QUrl>
 #include <QUrlQuery>

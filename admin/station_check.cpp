@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStorageInfo>
 #include <QTcpSocket>
 #include <cerrno>
@@ -39,6 +41,8 @@ QString itemName(CheckItem item) {
       return QStringLiteral("데이터베이스");
     case CheckItem::Tables:
       return QStringLiteral("테이블");
+    case CheckItem::Isolation:
+      return QStringLiteral("다른 지점");
     case CheckItem::Cipher:
       return QStringLiteral("암호 라이브러리");
     case CheckItem::ProgramFolder:
@@ -158,6 +162,7 @@ class Checker {
     const station::DatabaseAlias alias = station::ResolveAlias(root_);
     QString why;
     QStringList missing;
+    std::optional<QStringList> readable;
     bool open = false;
     {
       auto db = station::OpenStationDatabase(root_, QString::fromLatin1(kConnection), &why);
@@ -174,6 +179,7 @@ class Checker {
         }
         for (const QString& table : station::StationSchemaTables())
           if (!present.contains(table)) missing << table;
+        if (!alias.schema.isEmpty()) readable = otherStationsReadable(*db, alias.schema, &why);
         db->close();
       }
     }
@@ -193,6 +199,39 @@ class Checker {
       add(CheckItem::Tables, false,
           QStringLiteral("테이블이 없습니다: %1. kelmar-initdb %2 로 만드십시오.")
               .arg(missing.join(QStringLiteral(", ")), root_.path()));
+    if (alias.schema.isEmpty()) return;
+    if (!readable)
+      add(CheckItem::Isolation, false,
+          QStringLiteral("다른 지점의 자료에 닿는지 알 수 없습니다: %1").arg(why));
+    else if (!readable->isEmpty())
+      add(CheckItem::Isolation, false,
+          QStringLiteral("이 지점의 데이터베이스 역할(%1)이 다른 지점의 자료를 읽을 수 있습니다: "
+                         "%2. 본사가 kelmar-chain add-station 으로 만든 이 지점만의 역할을 "
+                         "database.ini의 user에 쓰십시오.")
+              .arg(alias.user, readable->mid(0, 5).join(QStringLiteral(", "))));
+    else
+      add(CheckItem::Isolation, true, QStringLiteral("다른 지점과 본사 스키마를 읽을 수 없음"));
+  }
+
+  // The schemas besides the station's own whose tables its role may read: another station's
+  // (one holding the history table) or the head office's summary. nullopt when the catalog
+  // cannot be read.
+  static std::optional<QStringList> otherStationsReadable(const QSqlDatabase& db,
+                                                          const QString& own, QString* why) {
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral(
+        "SELECT DISTINCT n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname <> ? AND (c.relname = 'kinhistory' OR n.nspname = 'chain') "
+        "AND c.relkind IN ('r', 'v', 'p') AND has_schema_privilege(n.oid, 'USAGE') "
+        "AND has_table_privilege(c.oid, 'SELECT') ORDER BY 1"));
+    query.addBindValue(own);
+    if (!query.exec()) {
+      *why = query.lastError().text();
+      return std::nullopt;
+    }
+    QStringList schemas;
+    while (query.next()) schemas << query.value(0).toString();
+    return schemas;
   }
 
   void cipher() {

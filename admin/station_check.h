@@ -6,8 +6,10 @@
 #include <QString>
 
 // What `kelmar-station check` looks at, one line each: settings readable and in CP949 with every
-// key, the database reachable with every table, the cipher library with the VAN host's public key
-// beside it, the VAN host reachable, modes of the station and program folders, free disk space.
+// key, the database reachable with every table (on a chain's central database, and the station's
+// role kept out of every other station's schema and the head office's), the cipher library with the
+// VAN host's public key beside it, the VAN host reachable, modes of the station and program
+// folders, free disk space.
 namespace admin {
 
 enum class CheckItem {
@@ -18,6 +20,7 @@ enum class CheckItem {
   ComCfgKeys,
   Database,
   Tables,
+  Isolation,  // on a chain's central database: the station's role reads no other station
   Cipher,
   ProgramFolder,
   VanHost,

@@ -1,6 +1,5 @@
 #include "station_setup.h"
 
-#include "chain_views.h"
 #include "cp949.h"
 #include "database.h"
 #include "database_url.h"
@@ -160,11 +159,10 @@ class Layout {
     {
       auto db = station::OpenStationDatabase(root_, QString::fromLatin1(kConnection), &why,
                                              station::OpenMode::CreateFile);
-      // On a chain's central database the head office's views take in the new station.
-      ok = db && station::CreateStationSchema(*db, &why) &&
-           station::AddMissingTradeNames(*db, &why) &&
-           (station::ResolveAlias(root_).schema.isEmpty() ||
-            station::CreateChainViews(*db, nullptr, &why));
+      // On a chain's central database the station's schema and tables are the head office's
+      // (kelmar-chain add-station); nothing is made outside them.
+      ok =
+          db && station::CreateStationSchema(*db, &why) && station::AddMissingTradeNames(*db, &why);
       if (db) db->close();
     }
     QSqlDatabase::removeDatabase(QString::fromLatin1(kConnection));

@@ -1,8 +1,8 @@
 #include "database.h"
 
-#include "chain_views.h"
 #include "ini_file.h"
 #include "no_follow.h"
+#include "schema_name.h"
 #include "station_access.h"
 
 #include <QDir>
@@ -51,20 +51,21 @@ QStringList statementsOf(const QString& script) {
 // has been checked to be a plain one, since a schema cannot be bound.
 bool UseSchema(QSqlDatabase& db, const QString& schema, OpenMode mode, QString* why) {
   QSqlQuery query(db);
-  if (mode == OpenMode::CreateFile) {
-    if (!query.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema))) {
-      *why = query.lastError().text();
-      return false;
-    }
-  } else {
-    query.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"));
-    query.addBindValue(schema);
-    if (!query.exec()) {
-      *why = query.lastError().text();
-      return false;
-    }
-    if (!query.next()) {
+  query.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"));
+  query.addBindValue(schema);
+  if (!query.exec()) {
+    *why = query.lastError().text();
+    return false;
+  }
+  // Made only when missing: a chain station's own role may not create a schema, not even one that
+  // is there already.
+  if (!query.next()) {
+    if (mode != OpenMode::CreateFile) {
       *why = QStringLiteral("schema %1 not found (kelmar-initdb makes it)").arg(schema);
+      return false;
+    }
+    if (!query.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema))) {
+      *why = query.lastError().text();
       return false;
     }
   }

@@ -1,8 +1,6 @@
 // kelmar-initdb ROOT: creates the station database of the station folder ROOT (the tables that are
 // missing; existing tables and rows stay untouched). On a chain's central PostgreSQL database
-// (schema= in database.ini) the station's schema is made first, and the head office's views in
-// schema "chain" are made again afterwards, so they show the new station.
-#include "chain_views.h"
+// (schema= in database.ini) the station's schema is made first when missing.
 #include "database.h"
 #include "file_modes.h"
 #include "station_root.h"
@@ -18,7 +16,7 @@ int main(int argc, char** argv) {
   if (args.size() != 2 || args.at(1).startsWith(u'-')) {
     err << "usage: kelmar-initdb STATION_FOLDER\n"
            "Creates the missing tables of the station database (database.ini, or db/kelmarfb.db);\n"
-           "with schema= in database.ini, in that schema, and the chain views after it\n";
+           "with schema= in database.ini, in that schema\n";
     return 2;
   }
   const station::StationRoot root(args.at(1));
@@ -36,13 +34,6 @@ int main(int argc, char** argv) {
   QTextStream out(stdout);
   out << "station database ready: " << db->databaseName() << '\n';
   const station::DatabaseAlias alias = station::ResolveAlias(root);
-  if (!alias.schema.isEmpty()) {
-    int stations = 0;
-    if (!station::CreateChainViews(*db, &stations, &error)) {
-      err << "kelmar-initdb: chain views: " << error << '\n';
-      return 1;
-    }
-    out << "schema " << alias.schema << "; chain views over " << stations << " stations\n";
-  }
+  if (!alias.schema.isEmpty()) out << "schema " << alias.schema << '\n';
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "hq/request_values.h"
 
-#include "chain_views.h"
+#include "schema_name.h"
 
 #include <QRegularExpression>
 #include <QSet>

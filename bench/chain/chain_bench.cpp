@@ -7,7 +7,6 @@
 //
 //   build/bench/chain_bench [--stations 200] [--postgres] [--connections 1000]
 //   CHAIN_LOGS=FOLDER keeps each station's progress lines (standard error) as FOLDER/<n>.txt.
-#include "chain_views.h"
 #include "cipher_fixture.h"
 #include "database.h"
 #include "host_process.h"

@@ -1,8 +1,11 @@
 #include "admin_fixture.h"
+#include "chain_setup.h"
 #include "cp949.h"
 #include "database.h"
+#include "database_url.h"
 #include "link_settings.h"
 #include "login_password.h"
+#include "no_follow.h"
 #include "postgres_server.h"
 #include "recording_message_boxes.h"
 #include "shell_settings.h"
@@ -183,22 +186,40 @@ TEST_F(StationInit, PostgresStationOfEitherFirmKindChecksClean) {
   }
 }
 
-// A chain: two stations on one database, each in its own schema, each checked on its own tables.
+// A chain: two stations on one database, each in its own schema made by the head office with a
+// role of its own; each is checked on its own tables as that role. A station
+// whose role reaches other stations fails its check.
 TEST_F(StationInit, ChainStationsInSchemasOfOneDatabaseCheckTheirOwnTables) {
   ASSERT_TRUE(postgresError_.isEmpty()) << postgresError_.toStdString();
   QString error;
   ASSERT_TRUE(postgres_->createDatabase(u"chain_init"_qs, &error)) << error.toStdString();
+  {
+    const QSqlDatabase admin = postgres_->connect(u"chain-admin"_qs, u"chain_init"_qs, &error);
+    const auto password = [](QString*) { return std::optional<QString>(u"Station-pw-1"_qs); };
+    chain::ChainResult made = chain::InitChain(admin, password);
+    for (const QString& code : {u"st_a"_qs, u"st_b"_qs})
+      if (made.ok) made = chain::AddStation(admin, code, password);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+  }
+  QSqlDatabase::removeDatabase(u"chain-admin"_qs);
+  const auto url = [&](const QString& user, const QString& password, const QString& schema) {
+    return QStringLiteral("postgresql://%1:%2@127.0.0.1:%3/chain_init?sslmode=disable&schema=%4")
+        .arg(user, password)
+        .arg(postgres_->port())
+        .arg(schema);
+  };
   std::map<QString, station::StationRoot> roots;
   for (const QString& schema : {u"st_a"_qs, u"st_b"_qs}) {
     admin::StationSetup setup = SetupFor(parent.filePath(schema), host.port());
-    setup.databaseUrl =
-        QStringLiteral("postgresql://%1:%2@127.0.0.1:%3/chain_init?sslmode=disable&schema=%4")
-            .arg(postgres_->user(), postgres_->password())
-            .arg(postgres_->port())
-            .arg(schema);
+    setup.databaseUrl = url(postgres_->user(), postgres_->password(), schema);
     QStringList done;
     ASSERT_TRUE(admin::InitStation(setup, &done, &error)) << error.toStdString();
+    // The station's programs log in as its own role.
+    const auto ini = admin::DatabaseIniFromUrl(url(schema, u"Station-pw-1"_qs, schema), &error);
+    ASSERT_TRUE(ini) << error.toStdString();
     roots.emplace(schema, station::StationRoot(programs.path(), setup.folder));
+    ASSERT_TRUE(station::ReplaceFile(roots.at(schema).databaseIni(), *ini, &error))
+        << error.toStdString();
     EXPECT_EQ(station::ResolveAlias(roots.at(schema)).schema, schema);
     const QList<admin::CheckLine> lines =
         admin::CheckStation(roots.at(schema), CheckOptionsForTests());
@@ -222,6 +243,18 @@ TEST_F(StationInit, ChainStationsInSchemasOfOneDatabaseCheckTheirOwnTables) {
   const QList<admin::CheckLine> a =
       admin::CheckStation(roots.at(u"st_a"_qs), CheckOptionsForTests());
   EXPECT_TRUE(Faults(a).isEmpty()) << Describe(a).toStdString();
+
+  // One role for every station, as chains set up before kelmar-chain had it: each station's
+  // check names the others it can read.
+  admin::StationSetup shared = SetupFor(parent.filePath(u"st_c"_qs), host.port());
+  shared.databaseUrl = url(postgres_->user(), postgres_->password(), u"st_c"_qs);
+  QStringList done;
+  ASSERT_TRUE(admin::InitStation(shared, &done, &error)) << error.toStdString();
+  const QList<admin::CheckLine> c = admin::CheckStation(
+      station::StationRoot(programs.path(), shared.folder), CheckOptionsForTests());
+  EXPECT_EQ(Faults(c), QList<admin::CheckItem>{admin::CheckItem::Isolation})
+      << Describe(c).toStdString();
+  EXPECT_TRUE(Describe(c).contains(u"chain, st_a, st_b"_qs)) << Describe(c).toStdString();
 }
 
 TEST_F(StationInit, ExistingStationIsLeftAloneUnlessToldAndKeepsItsRows) {

@@ -1,9 +1,8 @@
 // A chain's central PostgreSQL database: each station's tables in its own schema (schema= in
-// database.ini), every statement of the station running there, and the head office's views over
-// all stations in schema "chain".
-#include "chain_views.h"
+// database.ini), every statement of the station running there and nothing made outside it.
 #include "database.h"
 #include "postgres_server.h"
+#include "schema_name.h"
 #include "sql_rows.h"
 #include "tables.h"
 #include "temp_station.h"
@@ -56,7 +55,6 @@ class ChainSchema : public ::testing::Test {
     auto db = Open(st, name, &error, OpenMode::CreateFile);
     ASSERT_TRUE(db) << error.toStdString();
     ASSERT_TRUE(CreateStationSchema(*db, &error)) << error.toStdString();
-    ASSERT_TRUE(CreateChainViews(*db, nullptr, &error)) << error.toStdString();
   }
 
   static PostgresServer* server_;
@@ -67,7 +65,7 @@ class ChainSchema : public ::testing::Test {
 PostgresServer* ChainSchema::server_ = nullptr;
 QString ChainSchema::startError_;
 
-TEST_F(ChainSchema, EachStationWritesItsOwnSchemaAndTheChainViewsShowThemAll) {
+TEST_F(ChainSchema, EachStationWritesItsOwnSchemaAndNothingElse) {
   TempStation a;
   TempStation b;
   PointAt(a, u"st_a"_qs);
@@ -96,15 +94,9 @@ TEST_F(ChainSchema, EachStationWritesItsOwnSchemaAndTheChainViewsShowThemAll) {
             (QList<QStringList>{{u"1000001"_qs, u"2"_qs}}));
   EXPECT_EQ(SqlRows(*dbB, u"SELECT gikwan_code, status FROM kinhistory"_qs),
             (QList<QStringList>{{u"2000002"_qs, u"1"_qs}}));
-  EXPECT_EQ(SqlRows(*dbA,
-                    u"SELECT station, gikwan_code, status FROM chain.kinhistory "
-                    u"ORDER BY station"_qs),
-            (QList<QStringList>{{u"st_a"_qs, u"1000001"_qs, u"2"_qs},
-                                {u"st_b"_qs, u"2000002"_qs, u"1"_qs}}));
-  EXPECT_EQ(SqlRows(*dbA,
-                    u"SELECT COUNT(*) FROM information_schema.views WHERE table_schema = "
-                    u"'chain'"_qs),
-            QList<QStringList>{{u"16"_qs}});
+  // Nothing of the head office's is made by a station.
+  EXPECT_EQ(SqlRows(*dbA, u"SELECT COUNT(*) FROM pg_namespace WHERE nspname = 'chain'"_qs),
+            QList<QStringList>{{u"0"_qs}});
   // The public schema stays empty: nothing of a station lands outside its own.
   EXPECT_EQ(SqlRows(*dbA,
                     u"SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "

@@ -179,16 +179,18 @@ TEST_P(ManyStations, SendThenReceiveAtOnceBookEachStationsOwnFiles) {
     EXPECT_FALSE(line.startsWith("FAULT") || line.startsWith("UNREADABLE")) << line.constData();
   if (GetParam() != Engine::PostgreSQL) return;
 
-  // The head office sees every station's answered rows under its own schema's name.
+  // Every station's answered rows are in its own schema, under its own name.
   QList<QStringList> expected;
-  for (const ChainStation& s : stations_)
+  QStringList schemas;
+  for (const ChainStation& s : stations_) {
     for (const WaitingTransfer& deposit : {s.transfers[0], s.transfers[2]})
       expected << QStringList{s.code.toLower(), deposit.institution,
                               QString::number(deposit.records)};
+    schemas << u"SELECT '%1' AS station, gikwan_code, COUNT(*) AS n FROM %1.kelmarin WHERE "
+               u"result_code IN ('00', '07') GROUP BY gikwan_code"_qs.arg(s.code.toLower());
+  }
   EXPECT_EQ(SqlRows(stations_[0].db,
-                    u"SELECT station, gikwan_code, COUNT(*) FROM chain.kelmarin "
-                    u"WHERE result_code IN ('00', '07') GROUP BY station, "
-                    u"gikwan_code ORDER BY station"_qs),
+                    schemas.join(u" UNION ALL "_qs) + u" ORDER BY station, gikwan_code"_qs),
             expected);
 }
 
