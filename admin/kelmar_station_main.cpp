@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
   const station::StationRoot root = RootOf(check.folder);
   admin::CheckOptions options;
   options.group = check.group;
+  options.proveLink = !check.offline;
   bool allWell = true;
   for (const admin::CheckLine& line : admin::CheckStation(root, options)) {
     out << admin::FormatCheckLine(line) << '\n';

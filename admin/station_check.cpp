@@ -4,6 +4,7 @@
 #include "database.h"
 #include "file_modes.h"
 #include "ini_file.h"
+#include "link_check_process.h"
 #include "station_access.h"
 
 #include <openssl/evp.h>
@@ -17,7 +18,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStorageInfo>
-#include <QTcpSocket>
 #include <cerrno>
 
 namespace admin {
@@ -55,6 +55,16 @@ QString itemName(CheckItem item) {
       return QStringLiteral("디스크 공간");
   }
   return QString();
+}
+
+// "업무개시 09:12:03 (41 ms) VAN 호스트가 ..."
+QString LinkLineText(const station::LinkCheckLine& line) {
+  if (line.step == station::LinkCheckStep::HelpDesk)
+    return station::LinkCheckStepName(line.step) + QStringLiteral(": ") + line.text;
+  return QStringLiteral("%1 %2 (%3 ms) %4")
+      .arg(station::LinkCheckStepName(line.step), line.at.toString(u"HH:mm:ss"))
+      .arg(line.elapsed_ms)
+      .arg(line.text);
 }
 
 struct stat statOf(const QString& path, bool* exists) {
@@ -282,6 +292,8 @@ class Checker {
               .arg(writable.mid(0, 3).join(QStringLiteral(", "))));
   }
 
+  // The link is proven by the link program itself, so the test takes exactly the paths of a real
+  // run: one line per step, each with its time, and the advice for the VAN's help desk.
   void vanHost(const station::IniFile& comCfg) {
     const QString host =
         QString::fromLatin1(comCfg.value("TCP/IP", "Ip Address").value_or(QByteArray()));
@@ -291,19 +303,25 @@ class Checker {
           QStringLiteral("com_cfg.ini에 주소가 없어 확인하지 못했습니다."));
       return;
     }
-    QTcpSocket socket;
-    socket.connectToHost(host, static_cast<quint16>(port));
-    if (socket.waitForConnected(options_.hostTimeoutMs)) {
-      socket.disconnectFromHost();
-      add(CheckItem::VanHost, true, QStringLiteral("%1:%2 연결됨").arg(host).arg(port));
-    } else {
+    if (!options_.proveLink) return;
+    station::LinkCheckProcess test(root_);
+    QString error;
+    bool failed = false;
+    const int status = test.run(
+        [&](const station::LinkCheckLine& line) {
+          failed = failed || line.result == station::LinkCheckResult::Fail;
+          // The help desk's advice follows a failed step and reads as part of it.
+          add(CheckItem::VanHost,
+              line.step != station::LinkCheckStep::HelpDesk &&
+                  line.result != station::LinkCheckResult::Fail,
+              LinkLineText(line));
+        },
+        options_.linkTimeoutMs, &error);
+    if (!error.isEmpty())
+      add(CheckItem::VanHost, false, QStringLiteral("연결 시험을 하지 못했습니다: %1").arg(error));
+    else if (status != 0 && !failed)
       add(CheckItem::VanHost, false,
-          QStringLiteral("%1:%2 에 연결할 수 없습니다 (%3). com_cfg.ini의 주소와 네트워크를 "
-                         "확인하십시오.")
-              .arg(host)
-              .arg(port)
-              .arg(socket.errorString()));
-    }
+          QStringLiteral("연결 시험이 종료 상태 %1로 끝났습니다.").arg(status));
   }
 
   // Settings, the database, logs and received files hold passwords and account data: nothing in

@@ -8,8 +8,9 @@
 // What `kelmar-station check` looks at, one line each: settings readable and in CP949 with every
 // key, the database reachable with every table (on a chain's central database, and the station's
 // role kept out of every other station's schema and the head office's), the cipher library with the
-// VAN host's public key beside it, the VAN host reachable, modes of the station and program
-// folders, free disk space.
+// VAN host's public key beside it, the link to the VAN host proven step by step (vanlink
+// --check-link of the program folder, run as a child), modes of the station and program folders,
+// free disk space.
 namespace admin {
 
 enum class CheckItem {
@@ -35,7 +36,8 @@ struct CheckLine {
 };
 
 struct CheckOptions {
-  int hostTimeoutMs = 5000;
+  bool proveLink = true;  // false: kelmar-station check --offline
+  int linkTimeoutMs = 120000;
   qint64 minimumFreeBytes = 200LL * 1024 * 1024;
   QString group = QStringLiteral("kelmarfb");
 };

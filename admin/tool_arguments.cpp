@@ -106,12 +106,13 @@ ToolCommand ParseToolArguments(const QStringList& arguments, QTextStream& input)
   const QStringList rest = arguments.mid(1);
 
   if (command == u"check") {
-    auto parsed = split(rest, {QStringLiteral("--group")});
+    auto parsed = split(rest, {QStringLiteral("--group")}, {QStringLiteral("--offline")});
     if (auto* error = std::get_if<UsageError>(&parsed)) return *error;
     const Parsed& p = std::get<Parsed>(parsed);
     if (p.positional.size() != 1) return usage(QStringLiteral("지점 폴더 하나를 주십시오."));
     return CheckCommand{p.positional[0],
-                        p.values.value(QStringLiteral("--group"), QStringLiteral("kelmarfb"))};
+                        p.values.value(QStringLiteral("--group"), QStringLiteral("kelmarfb")),
+                        p.flags.contains(QStringLiteral("--offline"))};
   }
   if (command == u"backup" || command == u"restore") return ParseArchiveCommand(command, rest);
   if (command != u"init") return usage(QStringLiteral("알 수 없는 명령입니다: %1").arg(command));
@@ -131,7 +132,8 @@ ToolCommand ParseToolArguments(const QStringList& arguments, QTextStream& input)
       return usage(QStringLiteral("%1 값을 표준 입력에서 읽을 수 없습니다.").arg(option));
     p.values[option] = line;
   }
-  if (p.flags.contains(QStringLiteral("--keep-factory-password")) && p.values.contains(QStringLiteral("--login-password")))
+  if (p.flags.contains(QStringLiteral("--keep-factory-password")) &&
+      p.values.contains(QStringLiteral("--login-password")))
     return usage(
         QStringLiteral("--login-password와 --keep-factory-password는 함께 줄 수 없습니다."));
   bool numeric = false;
@@ -166,7 +168,7 @@ QString ToolHelpText() {
       "                 --firm-kind 0|1 --host 호스트 --port 포트\n"
       "                 [--login-password 암호 | --keep-factory-password]\n"
       "                 [--database 주소] [--group 그룹] [--overwrite]\n"
-      "  kelmar-station check 지점폴더 [--group 그룹]\n"
+      "  kelmar-station check 지점폴더 [--group 그룹] [--offline]\n"
       "  kelmar-station backup 지점폴더 보관파일|폴더/ [--keep 개수] [--wait 초]\n"
       "  kelmar-station restore 지점폴더 보관파일 [--other-station] [--yes]\n"
       "\n"
@@ -187,6 +189,10 @@ QString ToolHelpText() {
       "check  지점 폴더를 점검하고 항목마다 OK 또는 할 일을 한 줄로 알립니다: 설정 파일(CP949,\n"
       "       모든 키), 데이터베이스와 테이블, 암호 라이브러리 옆의 VAN 호스트 공개키, VAN 호스트\n"
       "       연결, 폴더와 파일 권한, 디스크 공간. 모두 OK일 때만 종료 상태가 0입니다.\n"
+      "       VAN 연결은 파일을 보내지 않고 시험합니다(vanlink --check-link): 접속, 세션키 교환,\n"
+      "       지점코드와 VAN 암호로 업무개시, VAN 호스트와 이 컴퓨터의 시각 비교, 연결 종료.\n"
+      "       단계마다 시각과 결과를 알리고, 실패하면 무엇이 틀렸는지와 VAN 고객센터에 알릴\n"
+      "       내용을 알립니다. --offline 이면 VAN 연결을 시험하지 않습니다.\n"
       "backup 지점을 보관 파일(tar.gz) 하나로 백업합니다: 데이터베이스(프로그램이 일하는 중에도\n"
       "       한 시점의 온전한 사본), 설정 파일, send, recv, log, temp. SHA256SUMS에 파일마다\n"
       "       체크섬을 적고, 쓴 뒤 다시 읽어 확인합니다. 폴더를 주면 그 안에\n"
@@ -207,7 +213,7 @@ QString ToolHelpText() {
       "                 --bank-code CODE --firm-kind 0|1 --host HOST --port PORT\n"
       "                 [--login-password PASSWORD | --keep-factory-password]\n"
       "                 [--database URL] [--group NAME] [--overwrite]\n"
-      "  kelmar-station check STATION_FOLDER [--group NAME]\n"
+      "  kelmar-station check STATION_FOLDER [--group NAME] [--offline]\n"
       "  kelmar-station backup STATION_FOLDER ARCHIVE|FOLDER/ [--keep N] [--wait SECONDS]\n"
       "  kelmar-station restore STATION_FOLDER ARCHIVE [--other-station] [--yes]\n"
       "\n"
@@ -230,6 +236,12 @@ QString ToolHelpText() {
       "       settings (CP949, every key), the database and its tables, the VAN host's public\n"
       "       key beside the cipher library, the VAN host's address, folder and file modes,\n"
       "       free disk space. The exit status is 0 only when every line is OK.\n"
+      "       The link is proven without sending anything (vanlink --check-link of the program\n"
+      "       folder): connect, session key, business opening with the station's VAN code and\n"
+      "       password, the host's time against this computer's, close; each step with its time\n"
+      "       and result, a failure named (host unreachable, key refused, opening refused with\n"
+      "       the host's code, clock too far off) with what to tell the VAN's help desk.\n"
+      "       --offline skips the link test.\n"
       "backup writes the station into one archive (tar.gz): the database (one consistent\n"
       "       snapshot, also while the programs work), the settings files, send, recv, log and\n"
       "       temp, with SHA256SUMS listing every file; the archive is read back and checked.\n"

@@ -12,7 +12,7 @@
 //                       --firm-kind 0|1 --host HOST --port PORT
 //                       [--login-password PASSWORD | --keep-factory-password]
 //                       [--database URL] [--group NAME] [--overwrite]
-//   kelmar-station check STATION_FOLDER [--group NAME]
+//   kelmar-station check STATION_FOLDER [--group NAME] [--offline]
 //   kelmar-station backup STATION_FOLDER ARCHIVE|FOLDER/ [--keep N] [--wait SECONDS]
 //   kelmar-station restore STATION_FOLDER ARCHIVE [--other-station] [--yes]
 // A password or URL given as "-" is read from standard input, one line each, in the order
@@ -27,6 +27,7 @@ struct InitCommand {
 struct CheckCommand {
   QString folder;
   QString group;
+  bool offline = false;  // the link is not tested
 };
 struct BackupCommand {
   QString folder;

@@ -3,14 +3,18 @@
 // The clerk's order: log in to the shell; start the link program; connect, open the business
 // day, load and send the waiting transfer files; connect again, open, ask for the list of result
 // files, fetch and book them; close the link program; look at the holidays, the old data
-// deletion, the help text and the about box; quit the shell. A picture of every window is saved
-// at each step, and a summary of what the day left in the station is printed. The exit status
+// deletion, the help text and the about box, the registers and a group transfer; open the backup
+// window, the link settings and run the link test; quit the shell. A picture of every window is
+// saved at each step, and a summary of what the day left in the station is printed. The exit status
 // says whether the day went through.
 //
 // The link program runs in this process beside the shell (as the same window the shell's
 // "자료송,수신" button starts as a program), so that its buttons can be clicked here too.
 #include "clock.h"
+#include "databak/backup_window.h"
 #include "day_report.h"
+#include "linkcfg/link_settings_window.h"
+#include "linksim/link_test_window.h"
 #include "message_boxes.h"
 #include "shell_look.h"
 #include "shell_start.h"
@@ -31,6 +35,7 @@
 #include <QTableWidget>
 #include <QTextStream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -225,6 +230,50 @@ void addGroupPrepareStep(UiScript& script, Pictures& pictures) {
               [window] { return findWindow(window) == nullptr; }});
 }
 
+// The station's own programs the menu starts (자료백업, 통신환경설정, 통신에뮬레이터) are shown
+// here as the same windows those programs open; the link test runs against the demo's VAN host.
+void addProgramWindowSteps(UiScript& script, Pictures& pictures, const station::StationRoot& root,
+                           station::MessageBoxes& boxes,
+                           std::vector<std::unique_ptr<QDialog>>& programs) {
+  const auto show = [&programs](QDialog* window) {
+    programs.emplace_back(window);
+    window->show();
+  };
+  const auto closeAfterPicture = [&pictures, &programs](const QString& window) {
+    pictures.take(window, window);
+    programs.clear();
+  };
+  script.add({QStringLiteral("자료백업 (databak): 백업"),
+              [&root, &boxes, show] {
+                auto* window = new databak::TDataBakFrm(root, boxes);
+                show(window);
+                window->BitBtn1Click();
+              },
+              [] { return findWindow(QStringLiteral("TDataBakFrm")) != nullptr; }});
+  script.add({QStringLiteral("자료백업 닫기"),
+              [closeAfterPicture] { closeAfterPicture(QStringLiteral("TDataBakFrm")); }});
+  script.add({QStringLiteral("통신환경설정 (linkcfg)"),
+              [&root, &boxes, show] { show(new linkcfg::TLinkCfgFrm(root, boxes)); },
+              [] { return findWindow(QStringLiteral("TLinkCfgFrm")) != nullptr; }});
+  script.add({QStringLiteral("통신환경설정 닫기"),
+              [closeAfterPicture] { closeAfterPicture(QStringLiteral("TLinkCfgFrm")); }});
+  script.add({QStringLiteral("통신에뮬레이터 (linksim): 연결 시험"),
+              [&root, &boxes, show, &programs] {
+                auto* window = new linksim::TLinkSimFrm(root, boxes);
+                show(window);
+                window->BitBtn1Click();
+              },
+              [&programs] {
+                auto* window = programs.empty()
+                                   ? nullptr
+                                   : qobject_cast<linksim::TLinkSimFrm*>(programs.back().get());
+                return window && !window->running();
+              },
+              120000});
+  script.add({QStringLiteral("통신에뮬레이터 닫기"),
+              [closeAfterPicture] { closeAfterPicture(QStringLiteral("TLinkSimFrm")); }});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,6 +304,7 @@ int main(int argc, char** argv) {
   ClerkBoxes boxes;
   station::SystemClock clock;
   std::unique_ptr<vanlink::TMainFrm> link;
+  std::vector<std::unique_ptr<QDialog>> programs;
   const QString login = parser.value(loginOption);
 
   UiScript script;
@@ -291,6 +341,7 @@ int main(int argc, char** argv) {
                      QStringLiteral("거래처등록"));
   addGroupRegisterStep(script, pictures);
   addGroupPrepareStep(script, pictures);
+  addProgramWindowSteps(script, pictures, root, boxes, programs);
   script.add({QStringLiteral("프로그램 종료 (셸)"), [] { trigger(QStringLiteral("N16")); },
               [] { return findWindow(QStringLiteral("Mainfrm")) == nullptr; }});
 

@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "console/link_check.h"
 #include "console/unattended_options.h"
 #include "console/unattended_run.h"
 #include "file_modes.h"
@@ -15,7 +16,8 @@
 
 namespace {
 
-// vanlink --send / --receive: the same flows without a window, for a scheduler. Needs no display.
+// vanlink --send / --receive: the same flows without a window, for a scheduler; vanlink
+// --check-link: the link test, its report on standard output. Neither needs a display.
 int RunWithoutWindow(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTextStream err(stderr);
@@ -31,6 +33,10 @@ int RunWithoutWindow(int argc, char** argv) {
     return 0;
   }
   const station::SystemClock clock;
+  if (options->check_link) {
+    QTextStream report(stdout);
+    return int(vanlink::console::CheckLink(station::StationRoot::installed(), clock, report, err));
+  }
   return int(
       vanlink::console::RunUnattended(station::StationRoot::installed(), *options, clock, err));
 }

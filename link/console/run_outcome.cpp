@@ -74,6 +74,11 @@ QString ReasonOf(const ExchangeOutcome& outcome) {
       switch (outcome.cause) {
         case LocalCause::PublicKeyMissing:
           return QStringLiteral("VAN 공개키 파일이 없습니다: %1").arg(outcome.detail);
+        case LocalCause::PublicKeyUnreadable:
+          return QStringLiteral("VAN 공개키 파일을 읽을 수 없습니다: %1").arg(outcome.detail);
+        case LocalCause::Clock:
+          return QStringLiteral("이 컴퓨터의 시계가 VAN 호스트와 너무 다릅니다: %1")
+              .arg(outcome.detail);
         case LocalCause::Settings:
           return QStringLiteral("%1: 설정 파일을 확인하시기 바랍니다: %2")
               .arg(exchange, outcome.detail);

@@ -12,9 +12,11 @@ enum class RunKind { Send, Receive };
 
 // vanlink --send [--wait SECONDS]
 // vanlink --receive [--kind A|S|R|E|B] [--from YYYYMMDD] [--to YYYYMMDD] [--wait SECONDS]
+// vanlink --check-link
 struct UnattendedOptions {
   RunKind kind = RunKind::Send;
   bool help = false;
+  bool check_link = false;  // the link test instead of a run; no other option goes with it
   // How long the run waits for the station lock when another exchange holds it: the evening
   // timer and a clerk's short send should not cost the night's run.
   int wait_seconds = 300;
@@ -25,7 +27,8 @@ struct UnattendedOptions {
   QDate to;
 };
 
-// Whether the command line asks for an unattended run (or its help) rather than the window.
+// Whether the command line asks for an unattended run, the link test or the help rather than the
+// window.
 bool AsksForUnattendedRun(const QStringList& arguments);
 
 // arguments: the program name first. No value, with the reason in error, when they do not fit.

@@ -42,12 +42,17 @@ void LinkSession::OpeningReply(const MessageBuffer& plain, int decrypt_result) {
   } else if (!ResponseAccepted(plain)) {
     business_open = false;
     ShowStatus(QStringLiteral("VOREL과 개시오류"), true);
-    ui_.exchangeEnded({Exchange::Opening, Ending::RefusedByHost, ResponseCodeOf(plain)});
+    ExchangeOutcome refused{Exchange::Opening, Ending::RefusedByHost, ResponseCodeOf(plain)};
+    refused.host_time = SentAtOf(plain);
+    ui_.exchangeEnded(refused);
   } else {
     SetFlowButtons(true, true, true, false, true);
     business_open = true;
     ShowStatus(QStringLiteral("VOREL과 개시 O.K"), true);
-    ui_.exchangeEnded({Exchange::Opening, Ending::Done});
+    // The host's time rides along: the link test compares it with this computer's clock.
+    ExchangeOutcome opened{Exchange::Opening, Ending::Done};
+    opened.host_time = SentAtOf(plain);
+    ui_.exchangeEnded(opened);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <utility>
 
@@ -30,11 +31,13 @@ enum class Ending {
 // The station's own part in a local fault.
 enum class LocalCause {
   None,
-  Settings,          // com_cfg.ini, config.ini
-  CipherLibrary,     // libVRRsaSeed.so missing, broken, or failing to encipher
-  PublicKeyMissing,  // vanhost.pub.pem beside the cipher library is missing; detail names it
-  Database,          // the send list, a booking or an import could not be written
-  Disk,              // a send or receive file could not be read or written
+  Settings,             // com_cfg.ini, config.ini
+  CipherLibrary,        // libVRRsaSeed.so missing, broken, or failing to encipher
+  PublicKeyMissing,     // vanhost.pub.pem beside the cipher library is missing; detail names it
+  PublicKeyUnreadable,  // it is there but this user may not read it; detail names it
+  Clock,                // this computer's clock is too far from the host's (the link test)
+  Database,             // the send list, a booking or an import could not be written
+  Disk,                 // a send or receive file could not be read or written
 };
 
 // How one exchange ended, as the session reports it to its window besides the texts it shows.
@@ -53,6 +56,8 @@ struct ExchangeOutcome {
   QString host_code;
   LocalCause cause = LocalCause::None;
   QString detail;  // the file or error the fault is about, for the reader
+  // The host's time in its answer (sent_at of the opening's reply); invalid when it gave none.
+  QDateTime host_time;
   // What the exchange moved before it ended: files and their records the host took (a send run),
   // files fetched and records booked (a receive run and its import).
   int files_sent = 0;

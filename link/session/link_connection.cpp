@@ -8,6 +8,7 @@
 #include "session/traffic_labels.h"
 #include "session/traffic_log.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
@@ -58,6 +59,7 @@ void LinkSession::FlatButton1Click() {
 }
 
 void LinkSession::ClientSocket1Connect() {
+  ui_.exchangeEnded({Exchange::Connection, Ending::Done});
   ShowStatus(QStringLiteral("VOREL과 연결중."), true);
   ConnectTimer.start();
   SendSessionKey();
@@ -404,6 +406,12 @@ ExchangeOutcome LinkSession::KeyFault() const {
   const QString public_key = root_.programFile(QStringLiteral("vanhost.pub.pem"));
   if (!QFileInfo::exists(public_key))
     return {Exchange::Key, Ending::LocalFault, {}, LocalCause::PublicKeyMissing, public_key};
+  if (QFile key(public_key); !key.open(QIODevice::ReadOnly))
+    return {Exchange::Key,
+            Ending::LocalFault,
+            {},
+            LocalCause::PublicKeyUnreadable,
+            QStringLiteral("%1 (%2)").arg(public_key, key.errorString())};
   return {Exchange::Key,
           Ending::LocalFault,
           {},

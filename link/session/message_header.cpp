@@ -47,6 +47,11 @@ QString ResponseCodeOf(const MessageBuffer& message) {
   return QString::fromLatin1(QByteArrayView(message.data() + 39, 2));
 }
 
+QDateTime SentAtOf(const MessageBuffer& message) {
+  return QDateTime::fromString(QString::fromLatin1(QByteArrayView(message.data() + 16, 14)),
+                               QStringLiteral("yyyyMMddHHmmss"));
+}
+
 bool DirectionFlagIs(const MessageBuffer& message, char flag) { return message[41] == flag; }
 
 int RecordCount(const MessageBuffer& message) {

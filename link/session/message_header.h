@@ -33,6 +33,8 @@ std::size_t TextLength(const MessageBuffer& buffer);
 bool MessageTypeAndWorkCodeAre(const MessageBuffer& message, const char (&sevenCharacters)[8]);
 bool ResponseAccepted(const MessageBuffer& message);   // response_code "00"
 QString ResponseCodeOf(const MessageBuffer& message);  // response_code, 2 characters
+// sent_at as a local date and time; invalid when the 14 characters are no date and time.
+QDateTime SentAtOf(const MessageBuffer& message);
 bool DirectionFlagIs(const MessageBuffer& message, char flag);
 int RecordCount(const MessageBuffer& message);  // record_count as a number
 

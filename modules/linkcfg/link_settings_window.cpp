@@ -3,6 +3,7 @@
 #include "cp949.h"
 #include "ini_file.h"
 #include "link_settings.h"
+#include "linksim/link_test_window.h"
 #include "windows/module_look.h"
 
 #include <QFormLayout>
@@ -38,9 +39,11 @@ TLinkCfgFrm::TLinkCfgFrm(station::StationRoot root, station::MessageBoxes& boxes
   Edit2->setText(saved_port_);
   Edit2->setMaxLength(5);
   BitBtn1 = modules::NamedButton(this, QStringLiteral("BitBtn1"), QStringLiteral("저장"));
+  BitBtn2 = modules::NamedButton(this, QStringLiteral("BitBtn2"), QStringLiteral("연결 시험"));
   BitBtn3 = modules::NamedButton(this, QStringLiteral("BitBtn3"), QStringLiteral("닫기"));
   BitBtn1->setEnabled(file_usable_);
   connect(BitBtn1, &QPushButton::clicked, this, &TLinkCfgFrm::BitBtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &TLinkCfgFrm::BitBtn2Click);
   connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* form = new QFormLayout;
@@ -50,6 +53,7 @@ TLinkCfgFrm::TLinkCfgFrm(station::StationRoot root, station::MessageBoxes& boxes
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(BitBtn1);
+  buttons->addWidget(BitBtn2);
   buttons->addWidget(BitBtn3);
   auto* top = new QVBoxLayout(this);
   top->addWidget(where);
@@ -75,6 +79,19 @@ bool TLinkCfgFrm::BitBtn1Click() {
   saved_port_ = port;
   boxes_.information(QStringLiteral("통신환경이 저장되었습니다."));
   return true;
+}
+
+// The test runs on what is saved, as the link program would: edits not saved yet are named first.
+void TLinkCfgFrm::BitBtn2Click() {
+  if (Edit1->text().trimmed() != saved_host_ || Edit2->text().trimmed() != saved_port_) {
+    boxes_.warning(
+        QStringLiteral("바꾼 주소를 먼저 저장하십시오. 연결 시험은 저장된 설정으로 합니다."));
+    return;
+  }
+  auto* test = new linksim::TLinkSimFrm(root_, boxes_, this);
+  test->setAttribute(Qt::WA_DeleteOnClose);
+  test->open();
+  test->BitBtn1Click();
 }
 
 }  // namespace linkcfg

@@ -50,7 +50,9 @@ admin::StationSetup SetupFor(const QString& folder, quint16 port, const QString&
 admin::CheckOptions CheckOptionsForTests() {
   admin::CheckOptions options;
   options.group = OwnGroupName();
-  options.hostTimeoutMs = 3000;
+  // The link test runs the program folder's vanlink, which these folders do not hold; the tests
+  // of the link test lay one out.
+  options.proveLink = false;
   options.minimumFreeBytes = 1024 * 1024;
   return options;
 }

@@ -60,17 +60,6 @@ TEST(StationCheck, FindsEachFaultItNames) {
       {"port not a number",
        [](const auto& root) { replaceInFile(root.comCfgIni(), "Port No=", "Port No=x"); },
        {CheckItem::ComCfgKeys, CheckItem::VanHost}},
-      {"unreachable host",
-       [](const auto& root) {
-         QTcpServer closed;
-         ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-         const QByteArray port = QByteArray::number(closed.serverPort());
-         closed.close();
-         QFile file(root.comCfgIni());
-         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-         file.write("[TCP/IP]\r\nIp Address=127.0.0.1\r\nPort No=" + port + "\r\n");
-       },
-       {CheckItem::VanHost}},
       {"world-readable config.ini",
        [](const auto& root) { chmodPath(root.configIni(), 0664); },
        {CheckItem::StationModes}},

@@ -92,7 +92,8 @@ class StationInit : public ::testing::Test {
 
     const QList<admin::CheckLine> lines = admin::CheckStation(root, CheckOptionsForTests());
     EXPECT_TRUE(Faults(lines).isEmpty()) << Describe(lines).toStdString();
-    EXPECT_EQ(lines.size(), 12) << Describe(lines).toStdString();
+    // Every item but the link, which CheckOptionsForTests leaves out.
+    EXPECT_EQ(lines.size(), 11) << Describe(lines).toStdString();
   }
 
   static PostgresServer* postgres_;

@@ -1,11 +1,11 @@
 // 자료백업: the window backs up and restores through the station's boxes, and the program the
 // shell's menu starts comes up on its own.
 #include "databak/backup_window.h"
+#include "program_stays_up.h"
 #include "recording_message_boxes.h"
 #include "temp_station.h"
 
 #include <gtest/gtest.h>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -46,16 +46,7 @@ TEST(DataBakWindow, BacksUpThenRestoresTheChosenArchiveAfterTheQuestion) {
 TEST(DataBakProgram, ComesUpOverTheStationTheShellNamesAndStaysUp) {
   TempStation st;
   st.writeConfigIni({{u"VOREL_CODE"_qs, u"AB12"_qs}});
-  QProcess program;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(u"KELMARFB_ROOT"_qs, st.path());
-  env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
-  program.setProcessEnvironment(env);
-  program.start(u"" STATION_BUILD_DIR "/databak"_qs);
-  ASSERT_TRUE(program.waitForStarted());
-  EXPECT_FALSE(program.waitForFinished(1500)) << program.readAllStandardError().toStdString();
-  program.terminate();
-  EXPECT_TRUE(program.waitForFinished(10000));
+  ExpectProgramStaysUp(u"" STATION_BUILD_DIR "/databak"_qs, st.path());
 }
 
 }  // namespace

@@ -35,6 +35,17 @@ void CopyReplacing(const QString& from, const QString& to) {
 
 }  // namespace
 
+void InstallForeignPublicKey(const TempStation& station) {
+  QTemporaryDir other;
+  std::string error;
+  if (!vanhost_cipher::GenerateKeyPair(
+          QFile::encodeName(other.filePath(QStringLiteral("pub.pem"))).toStdString(),
+          QFile::encodeName(other.filePath(QStringLiteral("key.pem"))).toStdString(), &error))
+    throw std::runtime_error("cannot make a foreign key pair: " + error);
+  CopyReplacing(other.filePath(QStringLiteral("pub.pem")),
+                station.path(QStringLiteral("vanhost.pub.pem")));
+}
+
 void InstallCipher(const TempStation& station, QString* privateKeyPath) {
   const TestKeyPair& pair = CachedKeyPair();
   CopyReplacing(QStringLiteral(STATION_BUILD_DIR "/libVRRsaSeed.so"),

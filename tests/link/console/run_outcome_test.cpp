@@ -47,8 +47,9 @@ TEST(RunOutcome, EveryEndingOfEveryExchangeHasTheTablesStatus) {
         EXPECT_EQ(StatusOf({exchange, ending}), row.work) << row.endings;
     }
   // Whatever the cause, a local fault is 3; a missing public key among them.
-  for (LocalCause cause : {LocalCause::Settings, LocalCause::CipherLibrary,
-                           LocalCause::PublicKeyMissing, LocalCause::Database, LocalCause::Disk})
+  for (LocalCause cause :
+       {LocalCause::Settings, LocalCause::CipherLibrary, LocalCause::PublicKeyMissing,
+        LocalCause::PublicKeyUnreadable, LocalCause::Clock, LocalCause::Database, LocalCause::Disk})
     EXPECT_EQ(StatusOf({Exchange::Key, Ending::LocalFault, {}, cause}), RunStatus::LocalFault);
 }
 
