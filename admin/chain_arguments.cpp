@@ -18,6 +18,8 @@ ChainArguments ParseChainArguments(const QStringList& arguments) {
       command.database = arguments.at(++i);
     } else if (argument == u"--drop-data" && command.command == u"remove-station") {
       command.drop_data = true;
+    } else if (argument == u"--adopt" && command.command == u"add-station") {
+      command.adopt = true;
     } else if (with_code && command.code.isEmpty() && !argument.startsWith(u'-')) {
       command.code = argument;
     } else {
@@ -41,11 +43,12 @@ QString ChainHelpText() {
       "      the head office's summary tables, and the head office's read-only login role\n"
       "      kelmar_hq. Closes the public schema and temporary tables to every other role.\n"
       "      Run again, it brings the chain schema up to date.\n"
-      "  kelmar-chain add-station CODE --database URL\n"
+      "  kelmar-chain add-station CODE --database URL [--adopt]\n"
       "      The station's schema CODE with every station table (owned by kelmar_chain), the\n"
       "      triggers that keep the head office's summary, and the login role CODE, which may\n"
       "      read and write its own tables only. Run again on a station of the chain, it brings\n"
-      "      its tables and triggers up to date and leaves its role alone.\n"
+      "      its tables and triggers up to date and leaves its role alone. --adopt takes over a\n"
+      "      station's schema made before the chain (one role for every station), rows kept.\n"
       "  kelmar-chain upgrade --database URL\n"
       "      The chain schema and every station's tables and triggers brought up to date.\n"
       "  kelmar-chain remove-station CODE --database URL [--drop-data]\n"

@@ -6,7 +6,7 @@
 
 // The command line of kelmar-chain:
 //   kelmar-chain init --database URL
-//   kelmar-chain add-station CODE --database URL
+//   kelmar-chain add-station CODE --database URL [--adopt]
 //   kelmar-chain upgrade --database URL
 //   kelmar-chain remove-station CODE --database URL [--drop-data]
 // No password is ever an argument: a new role's password comes from standard input.
@@ -18,6 +18,7 @@ struct ChainCommand {
   QString code;      // the station, for add-station and remove-station
   QString database;  // the administrator's address; "-" reads it from standard input
   bool drop_data = false;
+  bool adopt = false;  // add-station: take over a station's schema made before the chain
 };
 struct ChainUsageError {
   QString text;

@@ -105,19 +105,21 @@ std::optional<bool> HasSummaryTriggers(const QSqlDatabase& db, const QString& st
                                        QString* error) {
   const std::optional<bool> with_runs = HasRunRecords(db, station, error);
   if (!with_runs) return std::nullopt;
+  // One index lookup per trigger: the catalog of a chain of 2,000 stations is never scanned.
   QSqlQuery query(db);
   query.prepare(QStringLiteral(
-      "SELECT c.relname, t.tgname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
-      "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND NOT t.tgisinternal"));
-  query.addBindValue(station);
-  if (!query.exec()) {
-    *error = query.lastError().text();
-    return std::nullopt;
+      "SELECT 1 FROM pg_trigger WHERE tgrelid = to_regclass(format('%I.%I', ?::text, ?::text)) "
+      "AND tgname = ?"));
+  for (const Trigger& trigger : Triggers(*with_runs)) {
+    query.addBindValue(station);
+    query.addBindValue(trigger.table);
+    query.addBindValue(trigger.name);
+    if (!query.exec()) {
+      *error = query.lastError().text();
+      return std::nullopt;
+    }
+    if (!query.next()) return false;
   }
-  QList<std::pair<QString, QString>> present;
-  while (query.next()) present.append({query.value(0).toString(), query.value(1).toString()});
-  for (const Trigger& trigger : Triggers(*with_runs))
-    if (!present.contains(std::pair{trigger.table, trigger.name})) return false;
   return true;
 }
 

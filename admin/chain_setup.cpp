@@ -187,12 +187,9 @@ bool PrepareStation(Work& work, const QString& code, bool schema_existed) {
     return false;
 
   const QString rights = QStringLiteral("SELECT, INSERT, UPDATE, DELETE");
-  const QStringList grants{
+  QStringList grants{
       QStringLiteral("REVOKE ALL ON SCHEMA %1 FROM PUBLIC"),
       QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %1, ") + HeadOffice(),
-      QStringLiteral("GRANT ") + rights + QStringLiteral(" ON ALL TABLES IN SCHEMA %1 TO %1"),
-      QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %1"),
-      QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO ") + HeadOffice(),
       // Tables a later release adds come with the same rights.
       QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE ") + Owner() +
           QStringLiteral(" IN SCHEMA %1 GRANT ") + rights + QStringLiteral(" ON TABLES TO %1"),
@@ -201,8 +198,45 @@ bool PrepareStation(Work& work, const QString& code, bool schema_existed) {
       QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE ") + Owner() +
           QStringLiteral(" IN SCHEMA %1 GRANT SELECT ON TABLES TO ") + HeadOffice(),
   };
+  // Table by table rather than ALL TABLES IN SCHEMA, which reads the whole catalog: adding a
+  // station costs the same at 2,000 stations as at one.
+  for (const QString& table : station::StationSchemaTables())
+    grants << QStringLiteral("GRANT ") + rights + QStringLiteral(" ON %1.") + table +
+                  QStringLiteral(" TO %1")
+           << QStringLiteral("GRANT SELECT ON %1.") + table + QStringLiteral(" TO ") + HeadOffice();
   for (const QString& grant : grants)
     if (!work.run(grant.arg(code))) return false;
+  return true;
+}
+
+// A station's schema made before the chain had its owner (one role for every station) becomes the
+// owner's with its tables, so the role that made it keeps no right on it.
+bool AdoptSchema(Work& work, const QString& code) {
+  const auto station = work.value(QStringLiteral("SELECT to_regclass(format('%I.kinhistory', "
+                                                 "?::text)) IS NOT NULL"),
+                                  {code});
+  if (!station) return false;
+  if (!station->toBool())
+    return work.fail(
+        QStringLiteral("스키마 %1 에는 지점 테이블(kinhistory)이 없어 넘겨받지 않습니다.")
+            .arg(code));
+  QSqlQuery tables(work.db());
+  tables.prepare(QStringLiteral(
+      "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+      "WHERE n.nspname = ? AND c.relkind IN ('r', 'p', 'v', 'S') ORDER BY 1"));
+  tables.addBindValue(code);
+  if (!tables.exec()) return work.fail(tables.lastError().text());
+  QStringList names;
+  while (tables.next()) names << tables.value(0).toString();
+  if (!work.run(QStringLiteral("ALTER SCHEMA %1 OWNER TO %2").arg(code, Owner()))) return false;
+  for (const QString& name : names)
+    if (!work.run(QStringLiteral("ALTER TABLE %1.\"%2\" OWNER TO %3")
+                      .arg(code, QString(name).replace(u'"', QStringLiteral("\"\"")), Owner())) ||
+        !work.run(QStringLiteral("REVOKE ALL ON %1.\"%2\" FROM PUBLIC")
+                      .arg(code, QString(name).replace(u'"', QStringLiteral("\"\"")))))
+      return false;
+  work.did(
+      QStringLiteral("스키마 %1 과 그 테이블 %2개를 넘겨받았습니다.").arg(code).arg(names.size()));
   return true;
 }
 
@@ -253,8 +287,8 @@ ChainResult InitChain(const QSqlDatabase& db, const PasswordSource& head_office_
   return Finish(work);
 }
 
-ChainResult AddStation(const QSqlDatabase& db, const QString& code,
-                       const PasswordSource& password) {
+ChainResult AddStation(const QSqlDatabase& db, const QString& code, const PasswordSource& password,
+                       bool adopt) {
   Work work(db);
   if (!BeginStationCommand(work, code)) return work.result;
   const auto registered = work.value(
@@ -262,12 +296,22 @@ ChainResult AddStation(const QSqlDatabase& db, const QString& code,
   const auto role = RoleExists(work, code);
   const auto schema = SchemaExists(work, code);
   if (!work.ok() || !role || !schema) return work.result;
-  // A role or schema of that name that the chain did not make is someone else's: never taken.
-  if (!registered && (*role || *schema)) {
-    work.fail(QStringLiteral("%1 %2 이(가) 이미 있고 이 체인의 지점이 아닙니다. 다른 지점 "
-                             "코드를 쓰십시오.")
-                  .arg(*role ? QStringLiteral("역할") : QStringLiteral("스키마"), code));
+  // A role or schema of that name that the chain did not make is someone else's: never taken,
+  // but for a station's schema of a chain set up before kelmar-chain, when asked to adopt it.
+  if (!registered && *role) {
+    work.fail(QStringLiteral("역할 %1 이(가) 이미 있고 이 체인의 지점이 아닙니다. 다른 지점 코드를 "
+                             "쓰십시오.")
+                  .arg(code));
     return work.result;
+  }
+  if (!registered && *schema) {
+    if (!adopt) {
+      work.fail(QStringLiteral("스키마 %1 이(가) 이미 있고 이 체인의 지점이 아닙니다. 체인 "
+                               "이전의 지점 스키마라면 --adopt 로 넘겨받으십시오.")
+                    .arg(code));
+      return work.result;
+    }
+    if (!AdoptSchema(work, code)) return work.result;
   }
   if (!*schema) {
     if (!work.run(QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %2").arg(code, Owner())))

@@ -33,8 +33,11 @@ ChainResult InitChain(const QSqlDatabase& db, const PasswordSource& head_office_
 
 // A station code is its schema and role name: lower-case letters, digits and '_', starting with
 // a letter. Run again on a station of the chain, it upgrades it and leaves its role alone; on a
-// removed station whose data was kept, it gives it a new role.
-ChainResult AddStation(const QSqlDatabase& db, const QString& code, const PasswordSource& password);
+// removed station whose data was kept, it gives it a new role. A schema of that name the chain
+// did not make is refused, unless adopt is given and it holds a station's tables (a chain set up
+// before kelmar-chain): it then becomes the owner's, and the summary is made from its rows.
+ChainResult AddStation(const QSqlDatabase& db, const QString& code, const PasswordSource& password,
+                       bool adopt = false);
 
 ChainResult UpgradeChain(const QSqlDatabase& db);
 

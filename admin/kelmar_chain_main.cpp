@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     if (command.command == u"init")
       result = chain::InitChain(*db, password);
     else if (command.command == u"add-station")
-      result = chain::AddStation(*db, command.code, password);
+      result = chain::AddStation(*db, command.code, password, command.adopt);
     else if (command.command == u"upgrade")
       result = chain::UpgradeChain(*db);
     else

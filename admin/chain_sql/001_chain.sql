@@ -64,6 +64,9 @@ CREATE TABLE IF NOT EXISTS chain.files (
 
 -- The chain's day: every station's files of one trade date.
 CREATE INDEX IF NOT EXISTS files_day ON chain.files (trade_dt, station);
+-- Refused amounts per day, of the chain or of one station, read from the index alone.
+CREATE INDEX IF NOT EXISTS files_refused ON chain.files (trade_dt)
+  INCLUDE (station, refused_count, refused_amount) WHERE refused_count > 0;
 -- Every file in doubt across the chain, oldest first.
 CREATE INDEX IF NOT EXISTS files_in_doubt ON chain.files (in_doubt_since)
   WHERE state = 'in_doubt';
@@ -342,7 +345,7 @@ BEGIN
     ' SELECT trade_dt, trade_gubun, gikwan_code FROM %1$I.kinhistory'
     ' UNION ALL SELECT trade_dt, trade_gubun, gikwan_code FROM %1$I.kouthistory'
     ' UNION ALL SELECT trade_dt, trade_gubun, gikwan_code FROM %1$I.send_journal'
-    ' UNION ALL SELECT trade_dt, trade_code, gikwan_code FROM chain.refused_accounts'
+    ' UNION ALL SELECT trade_dt, trade_code, institution_code FROM chain.refused_accounts'
     '  WHERE station = $1'
     ') f WHERE trade_dt IS NOT NULL AND trade_gubun IS NOT NULL AND gikwan_code IS NOT NULL',
     p_station) USING p_station

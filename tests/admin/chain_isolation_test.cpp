@@ -74,6 +74,18 @@ class Chain : public ::testing::Test {
     return db;
   }
   static QSqlDatabase Station(const QString& code) { return As(code, StationPassword(code)); }
+
+  // A connection of its own, opened or not (a role that is gone cannot log in).
+  QSqlDatabase Login(const QString& name, const QString& role, const QString& password) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_qs, u"login-"_qs + name);
+    db.setHostName(server_->host());
+    db.setPort(server_->port());
+    db.setDatabaseName(u"chain"_qs);
+    db.setUserName(role);
+    db.setPassword(password);
+    db.open();
+    return db;
+  }
   static QSqlDatabase HeadOffice() { return As(u"kelmar_hq"_qs, kHeadOfficePassword); }
 
   // The statement's SQLSTATE, empty when it ran.
@@ -99,6 +111,9 @@ class Chain : public ::testing::Test {
 
 PostgresServer* Chain::server_ = nullptr;
 QString Chain::startError_;
+
+// kelmar-chain's commands on the same chain.
+using ChainAdmin = Chain;
 
 TEST_F(Chain, EachStationRoleReachesItsOwnTablesOnly) {
   const QString row = u"('1000001', '91', '20261217', 1, 100, '1')"_qs;
@@ -263,6 +278,114 @@ TEST_F(Chain, SummaryFollowsTheStationsBookings) {
             QList<QStringList>{{u"0"_qs}});
   EXPECT_EQ(SqlRows(HeadOffice(), u"SELECT COUNT(*) FROM chain.refused_accounts"_qs),
             QList<QStringList>{{u"0"_qs}});
+}
+
+TEST_F(ChainAdmin, CodesThatNameNoStationOfTheChainAreRefusedAndNothingIsMade) {
+  const auto count = [] {
+    return SqlRows(Admin(),
+                   u"SELECT (SELECT COUNT(*) FROM pg_roles) || '/' || "
+                   u"(SELECT COUNT(*) FROM pg_namespace)"_qs);
+  };
+  const QList<QStringList> before = count();
+  // "station" is the server's own administrator: a role the chain did not make.
+  for (const QString& code : {u"station"_qs, u"chain"_qs, u"public"_qs, u"kelmar_hq"_qs, u"C003"_qs,
+                              u"c003; DROP ROLE station"_qs, u"pg_c003"_qs}) {
+    const chain::ChainResult result = chain::AddStation(Admin(), code, Given(u"Pw-12345"_qs));
+    EXPECT_FALSE(result.ok) << code.toStdString();
+    EXPECT_FALSE(result.error.isEmpty()) << code.toStdString();
+  }
+  EXPECT_EQ(count(), before);
+  const chain::ChainResult bad_password =
+      chain::AddStation(Admin(), u"c009"_qs, Given(u"암호 with blank"_qs));
+  EXPECT_FALSE(bad_password.ok);
+  EXPECT_EQ(count(), before);
+}
+
+TEST_F(ChainAdmin, RemovedStationKeepsItsRowsUntilAskedAndComesBackWithANewRole) {
+  ASSERT_TRUE(chain::AddStation(Admin(), u"c003"_qs, Given(u"First-pw-1"_qs)).ok);
+  {
+    QSqlDatabase db = Login(u"first"_qs, u"c003"_qs, u"First-pw-1"_qs);
+    ASSERT_TRUE(db.isOpen());
+    ASSERT_EQ(
+        Outcome(db, u"INSERT INTO c003.kinhistory VALUES ('1', '91', '20261217', 1, 5, '1')"_qs),
+        QString());
+  }
+  const chain::ChainResult removed = chain::RemoveStation(Admin(), u"c003"_qs, false);
+  ASSERT_TRUE(removed.ok) << removed.error.toStdString();
+  EXPECT_FALSE(Login(u"removed"_qs, u"c003"_qs, u"First-pw-1"_qs).isOpen());
+  const QString kept =
+      u"SELECT (SELECT COUNT(*) FROM c003.kinhistory) || '/' || (SELECT COUNT(*) FROM "
+      u"chain.files WHERE station = 'c003') || '/' || (SELECT COUNT(*) FROM chain.stations "
+      u"WHERE station = 'c003' AND removed_at IS NOT NULL)"_qs;
+  EXPECT_EQ(SqlRows(Admin(), kept), QList<QStringList>{{u"1/1/1"_qs}});
+
+  ASSERT_TRUE(chain::AddStation(Admin(), u"c003"_qs, Given(u"Second-pw-2"_qs)).ok);
+  QSqlDatabase again = Login(u"second"_qs, u"c003"_qs, u"Second-pw-2"_qs);
+  ASSERT_TRUE(again.isOpen());
+  EXPECT_EQ(SqlRows(again, u"SELECT COUNT(*) FROM c003.kinhistory"_qs),
+            QList<QStringList>{{u"1"_qs}});
+  again.close();
+
+  ASSERT_TRUE(chain::RemoveStation(Admin(), u"c003"_qs, true).ok);
+  EXPECT_EQ(SqlRows(Admin(),
+                    u"SELECT to_regnamespace('c003') IS NULL, (SELECT COUNT(*) FROM "
+                    u"chain.files WHERE station = 'c003'), (SELECT COUNT(*) FROM "
+                    u"chain.stations WHERE station = 'c003')"_qs),
+            (QList<QStringList>{{u"true"_qs, u"0"_qs, u"0"_qs}}));
+}
+
+// Rows written while a trigger was missing (or before a station had triggers at all) reach the
+// summary at the next upgrade.
+TEST_F(ChainAdmin, UpgradeMakesMissingTriggersAgainAndTheSummaryFromTheRows) {
+  ASSERT_TRUE(QSqlQuery(Admin()).exec(u"DROP TRIGGER chain_files ON c002.kouthistory"_qs));
+  ASSERT_TRUE(QSqlQuery(Admin()).exec(
+      u"INSERT INTO c002.kouthistory VALUES ('2000002', '01', '20261218', 3, 30, '1')"_qs));
+  const QString summary =
+      u"SELECT side, state, requested_count FROM chain.files WHERE station = 'c002' AND "
+      u"trade_dt = '20261218'"_qs;
+  EXPECT_TRUE(SqlRows(Admin(), summary).isEmpty());
+  const chain::ChainResult upgraded = chain::UpgradeChain(Admin());
+  ASSERT_TRUE(upgraded.ok) << upgraded.error.toStdString();
+  EXPECT_EQ(SqlRows(Admin(), summary),
+            (QList<QStringList>{{u"withdrawal"_qs, u"waiting"_qs, u"3"_qs}}));
+  ASSERT_TRUE(QSqlQuery(Admin()).exec(u"DELETE FROM c002.kouthistory"_qs));
+  EXPECT_TRUE(SqlRows(Admin(), summary).isEmpty());
+}
+
+// A chain set up before the head office had its tool: one role for every station, which owns
+// each station's schema. Adopting the schema keeps its rows and takes every right from that role.
+TEST_F(ChainAdmin, AdoptTakesOverAStationSchemaOfAnOlderChain) {
+  QSqlQuery old(Admin());
+  ASSERT_TRUE(old.exec(u"CREATE ROLE old_shared LOGIN PASSWORD 'Old-pw-1'"_qs));
+  ASSERT_TRUE(old.exec(u"CREATE SCHEMA c007 AUTHORIZATION old_shared"_qs));
+  {
+    QSqlDatabase db = Login(u"old"_qs, u"old_shared"_qs, u"Old-pw-1"_qs);
+    ASSERT_TRUE(db.isOpen());
+    ASSERT_TRUE(QSqlQuery(db).exec(u"SET search_path TO c007"_qs));
+    QSqlQuery(db).exec(u"SET client_min_messages TO warning"_qs);
+    QString error;
+    ASSERT_TRUE(station::CreateStationSchema(db, &error)) << error.toStdString();
+    ASSERT_TRUE(
+        QSqlQuery(db).exec(u"INSERT INTO kinhistory VALUES ('1', '91', '20261219', 2, 9, '2')"_qs));
+  }
+  const chain::ChainResult refused = chain::AddStation(Admin(), u"c007"_qs, Given(u"New-pw-1"_qs));
+  EXPECT_FALSE(refused.ok);
+  EXPECT_TRUE(refused.error.contains(u"--adopt"_qs)) << refused.error.toStdString();
+
+  const chain::ChainResult adopted =
+      chain::AddStation(Admin(), u"c007"_qs, Given(u"New-pw-1"_qs), true);
+  ASSERT_TRUE(adopted.ok) << adopted.error.toStdString();
+  EXPECT_EQ(SqlRows(Admin(),
+                    u"SELECT state, requested_amount FROM chain.files WHERE station = "
+                    u"'c007'"_qs),
+            (QList<QStringList>{{u"sent"_qs, u"9"_qs}}));
+  QSqlDatabase shared = Login(u"old-after"_qs, u"old_shared"_qs, u"Old-pw-1"_qs);
+  EXPECT_EQ(Outcome(shared, u"SELECT * FROM c007.kinhistory"_qs), kDenied);
+  shared.close();
+  QSqlDatabase own = Login(u"new"_qs, u"c007"_qs, u"New-pw-1"_qs);
+  EXPECT_EQ(SqlRows(own, u"SELECT COUNT(*) FROM c007.kinhistory"_qs),
+            QList<QStringList>{{u"1"_qs}});
+  own.close();
 }
 
 }  // namespace

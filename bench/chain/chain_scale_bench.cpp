@@ -1,0 +1,229 @@
+// A chain of N stations (default 2,000) on one central PostgreSQL database set up with
+// kelmar-chain's own functions, each station with D days (default 30) of history: 5 files a day
+// with their send journal, summary rows, refused accounts and run records, booked through the
+// stations' tables so the head office's summary is kept by its triggers. Prints:
+//   - adding station 1 to an empty chain and station N+1 to the full one, and their ratio
+//     (goal <= 1.2);
+//   - the queries of the head office's chain page (the chain's day and its refused-amount chart,
+//     planning included, as kelmar-hq runs them as kelmar_hq) and the list of files in doubt,
+//     side by side with a plain query on one station's own table in the same run (goal: the
+//     chain page <= 100 ms).
+//
+//   build/bench/chain_scale_bench [--stations 2000] [--days 30]
+#include "chain_setup.h"
+#include "database.h"
+#include "hq/sql_chain_reader.h"
+#include "postgres_server.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr char kHeadOfficePassword[] = "bench-hq-Password1";
+constexpr int kRepeats = 21;
+
+QString Code(int i) { return u"c%1"_qs.arg(i, 4, 10, QLatin1Char('0')); }
+
+[[noreturn]] void Fail(const QString& what) {
+  std::fprintf(stderr, "chain_scale_bench: %s\n", qPrintable(what));
+  std::exit(1);
+}
+
+chain::PasswordSource Password(const QString& code) {
+  return [code](QString*) { return std::optional<QString>(u"pw-"_qs + code + u"-Bench1"_qs); };
+}
+
+double AddStationMs(const QSqlDatabase& admin, int i) {
+  QElapsedTimer timer;
+  timer.start();
+  const chain::ChainResult added = chain::AddStation(admin, Code(i), Password(Code(i)));
+  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  if (!added.ok) Fail(u"add-station %1: %2"_qs.arg(Code(i), added.error));
+  return ms;
+}
+
+// D days of a station's work, written into its own tables; the triggers keep the summary. Every
+// third file has two refused accounts; today's files are sent and wait for their results; every
+// 50th station has today's first file in doubt.
+void LoadStation(const QSqlDatabase& admin, int i, int days, bool with_runs) {
+  const QString s = Code(i);
+  const QString files =
+      u"FROM generate_series(0, %1) AS d, generate_series(1, 5) AS f, "
+      u"LATERAL (SELECT to_char(current_date - d, 'YYYYMMDD') AS dt, "
+      u"(7000000 + f)::text AS inst) k"_qs.arg(days - 1);
+  QStringList sql{
+      u"INSERT INTO %1.kinhistory SELECT inst, '70', dt, 100, 1000000, '2' %2"_qs.arg(s, files),
+      u"INSERT INTO %1.kelmarin (trade_dt, gikwan_code, trade_code, temp_account, amount, "
+      u"send_recv, result_code) SELECT dt, inst, '70', '11020030' || a, '000000005000', '2', "
+      u"'012' %2, generate_series(1, 2) AS a WHERE (d * 5 + f) % 3 = 0 AND d > 0"_qs.arg(s, files),
+      u"INSERT INTO %1.send_journal (run_id, run_started_at, trade_dt, trade_gubun, gikwan_code, "
+      u"record_count, request_sent_at, request_answered_at, last_block_sent_at, booked_at) "
+      u"SELECT 'r' || dt, dt || '183000', dt, '70', inst, 100, dt || '183001', dt || '183002', "
+      u"dt || '183010', CASE WHEN d = 0 AND f = 1 AND %3 % 50 = 0 THEN NULL ELSE dt || '183011' "
+      u"END %2"_qs.arg(s, files)
+          .arg(i),
+      u"INSERT INTO %1.transdsp (trade_dt, trade_gubun, gikwan_code, send_dt, send_start_tm, "
+      u"send_end_tm, recv_dt, recv_start_tm, recv_end_tm) SELECT dt, '70', inst, dt, '183000', "
+      u"'183011', CASE WHEN d = 0 THEN ' ' ELSE dt END, '073000', '073100' %2"_qs.arg(s, files),
+  };
+  if (with_runs)
+    sql << u"INSERT INTO %1.link_runs (run_id, kind, mode, started_at, ended_at, outcome, "
+           u"files_sent, records_sent, files_received, records_received, program, "
+           u"program_version) SELECT kind || to_char(current_date - d, 'YYYYMMDD'), kind, "
+           u"'unattended', to_char(current_date - d, 'YYYYMMDD') || '183000', "
+           u"to_char(current_date - d, 'YYYYMMDD') || '183100', 'done', 5, 500, 0, 0, "
+           u"'vanlink', 'bench' FROM generate_series(0, %2) AS d, "
+           u"unnest(ARRAY['send', 'receive']) AS kind"_qs.arg(s)
+               .arg(days - 1);
+  QSqlQuery query(admin);
+  for (const QString& statement : sql)
+    if (!query.exec(statement)) Fail(statement.left(60) + u": "_qs + query.lastError().text());
+}
+
+struct Figure {
+  double median_ms = 0;
+  double worst_ms = 0;
+};
+
+Figure Measure(const std::function<void()>& run) {
+  run();  // the first run warms the server's caches and the connection
+  std::vector<double> ms;
+  for (int i = 0; i < kRepeats; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    run();
+    ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+  }
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms.back()};
+}
+
+void Print(const char* what, const Figure& f) {
+  std::printf("  %-52s median %8.2f ms  worst %8.2f ms\n", what, f.median_ms, f.worst_ms);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  int stations = 2000;
+  int days = 30;
+  const QStringList args = app.arguments();
+  for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+    if (args[i] == u"--stations") stations = args[i + 1].toInt();
+    if (args[i] == u"--days") days = args[i + 1].toInt();
+  }
+  if (stations < 1 || days < 1) Fail(u"usage: chain_scale_bench [--stations N] [--days D]"_qs);
+
+  PostgresServer server;
+  QString error;
+  if (!server.start() || !server.createDatabase(u"chain"_qs, &error)) Fail(server.error() + error);
+  const QSqlDatabase admin = server.connect(u"admin"_qs, u"chain"_qs, &error);
+  if (!admin.isOpen()) Fail(error);
+  const chain::ChainResult init = chain::InitChain(admin, [](QString*) {
+    return std::optional<QString>(QString::fromLatin1(kHeadOfficePassword));
+  });
+  if (!init.ok) Fail(init.error);
+
+  QElapsedTimer total;
+  total.start();
+  const double first_ms = AddStationMs(admin, 1);
+  QSqlQuery probe(admin);
+  probe.exec(u"SELECT to_regclass('c0001.link_runs') IS NOT NULL"_qs);
+  const bool with_runs = probe.next() && probe.value(0).toBool();
+  for (int i = 2; i <= stations; ++i) {
+    AddStationMs(admin, i);
+    if (i % 250 == 0)
+      std::fprintf(stderr, "%d stations added (%.0f s)\n", i, double(total.elapsed()) / 1000);
+  }
+  const double added_s = double(total.elapsed()) / 1000;
+  total.restart();
+  for (int i = 1; i <= stations; ++i) {
+    LoadStation(admin, i, days, with_runs);
+    if (i % 250 == 0)
+      std::fprintf(stderr, "%d stations loaded (%.0f s)\n", i, double(total.elapsed()) / 1000);
+  }
+  const double loaded_s = double(total.elapsed()) / 1000;
+  QSqlQuery(admin).exec(u"VACUUM ANALYZE"_qs);
+  const double last_ms = AddStationMs(admin, stations + 1);
+
+  station::DatabaseAlias alias;
+  alias.driver = u"QPSQL"_qs;
+  alias.host = server.host();
+  alias.port = server.port();
+  alias.database = u"chain"_qs;
+  alias.user = u"kelmar_hq"_qs;
+  alias.password = QString::fromLatin1(kHeadOfficePassword);
+  hq::SqlChainReader reader(alias);
+  const QDate today = QDate::currentDate();
+  qsizetype rows = 0;
+  qsizetype doubts = 0;
+  const auto check = [](bool ok, const QString& why) {
+    if (!ok) Fail(why);
+  };
+  const Figure day = Measure([&] {
+    const auto d = reader.ChainDay(today, &error);
+    check(d.has_value(), error);
+    rows = d->size();
+  });
+  const Figure chart = Measure([&] {
+    check(reader.RefusedPerDay({}, today.addDays(-13), today, &error).has_value(), error);
+  });
+  const Figure page = Measure([&] {
+    check(reader.ChainDay(today, &error) &&
+              reader.RefusedPerDay({}, today.addDays(-13), today, &error),
+          error);
+  });
+  const Figure doubt = Measure([&] {
+    const auto d = reader.FilesInDoubt(&error);
+    check(d.has_value(), error);
+    doubts = d->size();
+  });
+  const Figure station_files = Measure([&] {
+    check(
+        reader.StationFiles(Code(stations / 2), today.addDays(1 - days), today, &error).has_value(),
+        error);
+  });
+  QSqlDatabase plain_db = QSqlDatabase::addDatabase(u"QPSQL"_qs, u"plain"_qs);
+  plain_db.setHostName(alias.host);
+  plain_db.setPort(alias.port);
+  plain_db.setDatabaseName(alias.database);
+  plain_db.setUserName(alias.user);
+  plain_db.setPassword(alias.password);
+  if (!plain_db.open()) Fail(plain_db.lastError().text());
+  const Figure plain = Measure([&] {
+    QSqlQuery q(plain_db);
+    q.prepare(u"SELECT count(*) FROM %1.kinhistory WHERE trade_dt = ?"_qs.arg(Code(stations / 2)));
+    q.addBindValue(today.toString(u"yyyyMMdd"_qs));
+    check(q.exec() && q.next(), q.lastError().text());
+  });
+
+  std::printf("chain_scale_bench: %d stations, %d days, 5 files a station a day%s\n", stations,
+              days, with_runs ? ", run records" : " (no link_runs table: no run records)");
+  std::printf("  stations added in %.0f s, their history loaded in %.0f s\n", added_s, loaded_s);
+  std::printf("  add-station, the first:                               %8.1f ms\n", first_ms);
+  std::printf("  add-station, station %d:                            %8.1f ms\n", stations + 1,
+              last_ms);
+  std::printf("  ratio (goal <= 1.2):                                  %8.2f\n",
+              last_ms / first_ms);
+  std::printf("the head office's queries as kelmar_hq (planning included), %d runs each:\n",
+              kRepeats);
+  Print("chain page: the day's row per station", day);
+  Print("chain page: refused amounts, 14 days (chart)", chart);
+  Print("chain page together (goal <= 100 ms)", page);
+  Print("files in doubt, oldest first", doubt);
+  Print("one station's files over the days", station_files);
+  Print("plain query on one station's own table", plain);
+  std::printf("  (%lld stations on the chain page, %lld files in doubt)\n",
+              static_cast<long long>(rows), static_cast<long long>(doubts));
+  plain_db.close();
+  return 0;
+}
