@@ -125,6 +125,9 @@ CREATE TABLE IF NOT EXISTS chain.last_runs (
   PRIMARY KEY (station, kind, mode)
 );
 
+-- The functions below plan each statement for the values at hand (plan_cache_mode): a plan kept
+-- from when a summary table was small would read the whole table once it has the chain's rows.
+
 -- A stored amount as whole won, or NULL: a summary never fails a station's booking.
 CREATE OR REPLACE FUNCTION chain.whole_won(value text) RETURNS bigint
   LANGUAGE sql IMMUTABLE SET search_path = pg_catalog, pg_temp AS $$
@@ -140,7 +143,8 @@ $$;
 -- side), its send journal, its summary row and its refused accounts.
 CREATE OR REPLACE FUNCTION chain.refresh_file(p_station text, p_trade_dt text, p_code text,
                                               p_institution text) RETURNS void
-  LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+  LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_custom_plan
+  AS $$
 DECLARE
   history record;
   summary record;
@@ -214,18 +218,23 @@ $$;
 -- Trigger of a station's tables with one row per file (history, send journal, summary rows):
 -- the file before and after the change is made again.
 CREATE OR REPLACE FUNCTION chain.on_file_row() RETURNS trigger
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+  SET plan_cache_mode = force_custom_plan AS $$
+DECLARE
+  -- The schema's name is of type name, which compares bytewise ("C"); as text of the database's
+  -- own collation it matches the summary tables' indexes.
+  own text COLLATE "default" := TG_TABLE_SCHEMA;
 BEGIN
   IF TG_OP IN ('UPDATE', 'DELETE') AND OLD.trade_dt IS NOT NULL AND OLD.trade_gubun IS NOT NULL
       AND OLD.gikwan_code IS NOT NULL THEN
-    PERFORM chain.refresh_file(TG_TABLE_SCHEMA, OLD.trade_dt, substr(OLD.trade_gubun, 1, 2),
+    PERFORM chain.refresh_file(own, OLD.trade_dt, substr(OLD.trade_gubun, 1, 2),
                                OLD.gikwan_code);
   END IF;
   IF TG_OP IN ('INSERT', 'UPDATE') AND NEW.trade_dt IS NOT NULL AND NEW.trade_gubun IS NOT NULL
       AND NEW.gikwan_code IS NOT NULL AND (TG_OP = 'INSERT' OR
         (OLD.trade_dt, substr(OLD.trade_gubun, 1, 2), OLD.gikwan_code) IS DISTINCT FROM
         (NEW.trade_dt, substr(NEW.trade_gubun, 1, 2), NEW.gikwan_code)) THEN
-    PERFORM chain.refresh_file(TG_TABLE_SCHEMA, NEW.trade_dt, substr(NEW.trade_gubun, 1, 2),
+    PERFORM chain.refresh_file(own, NEW.trade_dt, substr(NEW.trade_gubun, 1, 2),
                                NEW.gikwan_code);
   END IF;
   RETURN NULL;
@@ -235,20 +244,25 @@ $$;
 -- Trigger of a station's account records (kelmarin, kelmarout), fired only for a record that is
 -- or was refused: the refused account is taken out or put in, and its file made again.
 CREATE OR REPLACE FUNCTION chain.on_account_row() RETURNS trigger
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+  SET plan_cache_mode = force_custom_plan AS $$
+DECLARE
+  -- The schema's name is of type name, which compares bytewise ("C"); as text of the database's
+  -- own collation it matches the summary tables' indexes.
+  own text COLLATE "default" := TG_TABLE_SCHEMA;
 BEGIN
   IF TG_OP IN ('UPDATE', 'DELETE') AND OLD.trade_dt IS NOT NULL AND OLD.trade_code IS NOT NULL
       AND OLD.gikwan_code IS NOT NULL AND OLD.send_recv = '2'
       AND OLD.result_code IS DISTINCT FROM '00' THEN
     DELETE FROM chain.refused_accounts WHERE ctid = (
       SELECT ctid FROM chain.refused_accounts
-        WHERE station = TG_TABLE_SCHEMA AND trade_dt = OLD.trade_dt
+        WHERE station = own AND trade_dt = OLD.trade_dt
           AND trade_code = substr(OLD.trade_code, 1, 2) AND institution_code = OLD.gikwan_code
           AND account = coalesce(OLD.temp_account, '')
           AND result_code IS NOT DISTINCT FROM OLD.result_code
           AND amount IS NOT DISTINCT FROM chain.whole_won(OLD.amount)
         LIMIT 1);
-    PERFORM chain.refresh_file(TG_TABLE_SCHEMA, OLD.trade_dt, substr(OLD.trade_code, 1, 2),
+    PERFORM chain.refresh_file(own, OLD.trade_dt, substr(OLD.trade_code, 1, 2),
                                OLD.gikwan_code);
   END IF;
   IF TG_OP IN ('INSERT', 'UPDATE') AND NEW.trade_dt IS NOT NULL AND NEW.trade_code IS NOT NULL
@@ -256,10 +270,10 @@ BEGIN
       AND NEW.result_code IS DISTINCT FROM '00' THEN
     INSERT INTO chain.refused_accounts (station, trade_dt, trade_code, institution_code, account,
         amount, result_code, result_kind)
-      VALUES (TG_TABLE_SCHEMA, NEW.trade_dt, substr(NEW.trade_code, 1, 2), NEW.gikwan_code,
+      VALUES (own, NEW.trade_dt, substr(NEW.trade_code, 1, 2), NEW.gikwan_code,
         coalesce(NEW.temp_account, ''), chain.whole_won(NEW.amount), NEW.result_code,
         NEW.result_gubun);
-    PERFORM chain.refresh_file(TG_TABLE_SCHEMA, NEW.trade_dt, substr(NEW.trade_code, 1, 2),
+    PERFORM chain.refresh_file(own, NEW.trade_dt, substr(NEW.trade_code, 1, 2),
                                NEW.gikwan_code);
   END IF;
   RETURN NULL;
@@ -269,7 +283,8 @@ $$;
 -- Makes the station's row of last_runs for one kind and mode again from its link_runs.
 CREATE OR REPLACE FUNCTION chain.refresh_last_run(p_station text, p_kind text, p_mode text)
   RETURNS void
-  LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+  LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_custom_plan
+  AS $$
 DECLARE
   run record;
 BEGIN
@@ -299,14 +314,19 @@ $$;
 
 -- Trigger of a station's link_runs.
 CREATE OR REPLACE FUNCTION chain.on_run_row() RETURNS trigger
-  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+  SET plan_cache_mode = force_custom_plan AS $$
+DECLARE
+  -- The schema's name is of type name, which compares bytewise ("C"); as text of the database's
+  -- own collation it matches the summary tables' indexes.
+  own text COLLATE "default" := TG_TABLE_SCHEMA;
 BEGIN
   IF TG_OP IN ('UPDATE', 'DELETE') THEN
-    PERFORM chain.refresh_last_run(TG_TABLE_SCHEMA, OLD.kind, OLD.mode);
+    PERFORM chain.refresh_last_run(own, OLD.kind, OLD.mode);
   END IF;
   IF TG_OP = 'INSERT' OR (TG_OP = 'UPDATE' AND (OLD.kind, OLD.mode) IS DISTINCT FROM
       (NEW.kind, NEW.mode)) THEN
-    PERFORM chain.refresh_last_run(TG_TABLE_SCHEMA, NEW.kind, NEW.mode);
+    PERFORM chain.refresh_last_run(own, NEW.kind, NEW.mode);
   END IF;
   RETURN NULL;
 END
@@ -315,7 +335,8 @@ $$;
 -- Makes every row of one station again from its tables: after its triggers were first made on
 -- tables that already held rows.
 CREATE OR REPLACE FUNCTION chain.rebuild_station(p_station text) RETURNS void
-  LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+  LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp SET plan_cache_mode = force_custom_plan
+  AS $$
 DECLARE
   file record;
 BEGIN
