@@ -170,7 +170,7 @@ bool PrepareStation(Work& work, const QString& code, bool schema_existed) {
       !work.run(QStringLiteral("SET LOCAL search_path TO %1").arg(code)))
     return false;
   QString why;
-  if (!station::CreateStationSchema(work.db(), &why) ||
+  if (!station::CreateStationSchema(work.db(), &why, station::SchemaTransactions::Callers) ||
       !station::AddMissingTradeNames(work.db(), &why))
     return work.fail(why);
   const auto triggers = HasSummaryTriggers(work.db(), code, &why);

@@ -12,39 +12,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-// Resources of a static library are registered by name; this must stand outside any namespace.
-static void initStationSchemaResource() { Q_INIT_RESOURCE(station_schema); }
-
 namespace station {
 namespace {
 
 QString aliasValue(const std::optional<IniFile>& ini, QByteArrayView key) {
   if (!ini) return QString();
   return QString::fromUtf8(ini->value(kStationAlias, key).value_or(QByteArray()));
-}
-
-// The schema files, in the order they are applied.
-QStringList schemaScripts() {
-  initStationSchemaResource();
-  QDir dir(QStringLiteral(":/station/sql"));
-  return dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-}
-
-// Splits a script at the semicolons that end its statements; the scripts hold no semicolon
-// inside a statement. Comment lines ("--") are dropped.
-QStringList statementsOf(const QString& script) {
-  QStringList statements;
-  QString current;
-  for (const QString& line : script.split(u'\n')) {
-    if (line.trimmed().startsWith(QStringLiteral("--"))) continue;
-    current += line + u'\n';
-    if (line.trimmed().endsWith(u';')) {
-      statements << current.trimmed();
-      current.clear();
-    }
-  }
-  if (!current.trimmed().isEmpty()) statements << current.trimmed();
-  return statements;
 }
 
 // Every statement of the connection then names the station's tables in its own schema. The name
@@ -135,6 +108,20 @@ std::optional<QString> PostgresConnectOptions(const DatabaseAlias& alias, QStrin
 std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
                                                 const QString& connectionName, QString* error,
                                                 OpenMode mode) {
+  if (QSqlDatabase::contains(connectionName) &&
+      QSqlDatabase::database(connectionName, false).isOpen())
+    return QSqlDatabase::database(connectionName, false);
+  auto db = ConnectStationDatabase(root, connectionName, error, mode);
+  if (db && !BringSchemaUpToDate(root, *db, mode, error)) {
+    db->close();
+    return std::nullopt;
+  }
+  return db;
+}
+
+std::optional<QSqlDatabase> ConnectStationDatabase(const StationRoot& root,
+                                                   const QString& connectionName, QString* error,
+                                                   OpenMode mode) {
   if (const QStringList links = StationLinks(root.path()); !links.isEmpty()) {
     if (error) *error = StationLinksText(links);
     return std::nullopt;
@@ -214,44 +201,6 @@ std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
     }
   }
   return db;
-}
-
-QStringList StationSchemaTables() {
-  static const QRegularExpression create(QStringLiteral("^CREATE TABLE IF NOT EXISTS (\\w+)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-  QStringList tables;
-  for (const QString& name : schemaScripts()) {
-    QFile file(QStringLiteral(":/station/sql/") + name);
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    for (const QString& statement : statementsOf(QString::fromUtf8(file.readAll()))) {
-      const auto match = create.match(statement);
-      if (match.hasMatch()) tables << match.captured(1).toLower();
-    }
-  }
-  return tables;
-}
-
-bool ApplySchemaScript(QSqlDatabase& db, const QString& name, QString* error) {
-  initStationSchemaResource();
-  QFile file(QStringLiteral(":/station/sql/") + name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("schema script %1 missing").arg(name);
-    return false;
-  }
-  QSqlQuery query(db);
-  for (const QString& statement : statementsOf(QString::fromUtf8(file.readAll()))) {
-    if (!query.exec(statement)) {
-      if (error) *error = QStringLiteral("%1: %2").arg(db.databaseName(), query.lastError().text());
-      return false;
-    }
-  }
-  return true;
-}
-
-bool CreateStationSchema(QSqlDatabase& db, QString* error) {
-  for (const QString& name : schemaScripts())
-    if (!ApplySchemaScript(db, name, error)) return false;
-  return true;
 }
 
 }  // namespace station

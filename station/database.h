@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schema_migrations.h"
 #include "station_root.h"
 
 #include <QList>
@@ -58,21 +59,20 @@ DatabaseAlias ResolveAlias(const StationRoot& root);
 // busy timeout, since both programs and outside tools share the file. With a schema, the
 // connection's search path is that schema alone (CreateFile makes it when missing). On failure
 // the error (a DatabaseErrorText) names the database.
-enum class OpenMode { ExistingOnly, CreateFile };
-
+//
+// The first opening of a connection brings the station's schema up to this program's version
+// (BringSchemaUpToDate): a station made by an earlier release gains the later tables here, and a
+// database made by a later release is refused.
 std::optional<QSqlDatabase> OpenStationDatabase(const StationRoot& root,
                                                 const QString& connectionName,
                                                 QString* error = nullptr,
                                                 OpenMode mode = OpenMode::ExistingOnly);
 
-// Creates every missing table and index of the station; existing tables and rows stay as they are.
-bool CreateStationSchema(QSqlDatabase& db, QString* error = nullptr);
-
-// The names of the tables CreateStationSchema creates, lower case.
-QStringList StationSchemaTables();
-
-// Runs one schema script ("003_send_journal.sql"): the link program makes its own tables on a
-// station whose database was created before they existed.
-bool ApplySchemaScript(QSqlDatabase& db, const QString& name, QString* error = nullptr);
+// The same connection without looking at the schema: for the station lock's own connection, which
+// the schema change itself waits on.
+std::optional<QSqlDatabase> ConnectStationDatabase(const StationRoot& root,
+                                                   const QString& connectionName,
+                                                   QString* error = nullptr,
+                                                   OpenMode mode = OpenMode::ExistingOnly);
 
 }  // namespace station

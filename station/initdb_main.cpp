@@ -1,6 +1,7 @@
-// kelmar-initdb ROOT: creates the station database of the station folder ROOT (the tables that are
-// missing; existing tables and rows stay untouched). On a chain's central PostgreSQL database
-// (schema= in database.ini) the station's schema is made first when missing.
+// kelmar-initdb ROOT: creates the station database of the station folder ROOT, or brings an
+// existing one up to this release (the schema scripts it has not recorded; existing rows stay
+// untouched). On a chain's central PostgreSQL database (schema= in database.ini) the station's
+// schema is made first when missing.
 #include "database.h"
 #include "file_modes.h"
 #include "station_root.h"
@@ -15,8 +16,9 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   if (args.size() != 2 || args.at(1).startsWith(u'-')) {
     err << "usage: kelmar-initdb STATION_FOLDER\n"
-           "Creates the missing tables of the station database (database.ini, or db/kelmarfb.db);\n"
-           "with schema= in database.ini, in that schema\n";
+           "Creates the station database (database.ini, or db/kelmarfb.db), or applies to an\n"
+           "existing one the schema scripts it has not recorded in schema_version; a database\n"
+           "made by a later release is refused. With schema= in database.ini, in that schema\n";
     return 2;
   }
   const station::StationRoot root(args.at(1));

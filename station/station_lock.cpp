@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
@@ -20,6 +22,14 @@ namespace {
 constexpr qint64 kAdvisoryKeyHigh = 0x4B454C4D;  // "KELM"
 
 constexpr auto kRetryPause = std::chrono::milliseconds(100);
+
+// The folder lock files this process holds now.
+QMutex held_here_mutex;
+QSet<QString> held_here;
+
+QString FolderLockPath(const StationRoot& root) {
+  return QFileInfo(root.file(QString::fromLatin1(kStationLockFile))).absoluteFilePath();
+}
 
 QString ThisProgram() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 
@@ -65,6 +75,11 @@ QString StationLockHeldText(const StationLockHolder& holder) {
       .arg(who);
 }
 
+bool StationLockHeldInThisProcess(const StationRoot& root) {
+  const QMutexLocker locker(&held_here_mutex);
+  return held_here.contains(FolderLockPath(root));
+}
+
 StationLock::StationLock(StationRoot root)
     : root_(std::move(root)), folder_(root_.file(QString::fromLatin1(kStationLockFile))) {
   // Only a lock whose process has died is stale: a long run keeps its lock however old it is.
@@ -80,9 +95,12 @@ bool StationLock::acquire(std::chrono::milliseconds wait) {
     holder_.reset();
     error_.clear();
     switch (tryOnce()) {
-      case Try::Taken:
+      case Try::Taken: {
         locked_ = true;
+        const QMutexLocker locker(&held_here_mutex);
+        held_here.insert(FolderLockPath(root_));
         return true;
+      }
       case Try::Failed:
         return false;
       case Try::Held:
@@ -95,6 +113,10 @@ bool StationLock::acquire(std::chrono::milliseconds wait) {
 
 void StationLock::release() {
   if (!locked_) return;
+  {
+    const QMutexLocker locker(&held_here_mutex);
+    held_here.remove(FolderLockPath(root_));
+  }
   releaseDatabase();
   folder_.unlock();
   locked_ = false;
@@ -149,7 +171,7 @@ StationLock::Try StationLock::tryDatabase() {
   database_connection_ =
       QStringLiteral("station-lock-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
   QString why;
-  auto db = OpenStationDatabase(root_, database_connection_, &why);
+  auto db = ConnectStationDatabase(root_, database_connection_, &why);
   auto fail = [&](const QString& text) {
     error_ = text;
     releaseDatabase();

@@ -80,6 +80,10 @@ class StationLock {
   QString error_;
 };
 
+// Whether a StationLock of this process holds the station now: work that the holder itself starts
+// (opening the database under an unattended run's lock) goes on under that lock.
+bool StationLockHeldInThisProcess(const StationRoot& root);
+
 // The name of the lock file in the station folder.
 inline constexpr char kStationLockFile[] = "vanlink.lock";
 

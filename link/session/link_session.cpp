@@ -102,12 +102,6 @@ void LinkSession::FormShow() {
     if (!MakeCommitsDurable(Database1, &durable_error))
       ShowStatus(u"DB 기록을 디스크에 바로 쓰도록 설정할 수 없습니다: "_qs + durable_error, true);
   }
-  // A station database made before the send journal existed gets it here; without it no file is
-  // sent, since none could be vouched for.
-  QString journal_error;
-  if (!station::ApplySchemaScript(Database1, QStringLiteral("003_send_journal.sql"),
-                                  &journal_error))
-    ShowStatus(u"송신기록(send_journal)을 만들 수 없습니다: "_qs + journal_error, true);
   // Held by another program, the leftovers wait for the next receive run, which books them first.
   if (!TakeExchangeLock()) return;
   ImportLeftoverResults();

@@ -234,11 +234,6 @@ bool TCustRegFrm::ToggleClosed() {
 void RunCustomerModule() {
   RunWithStationDatabase(QStringLiteral("module-custreg"),
                          [](auto& root, auto& db, auto& boxes, QWidget* parent) {
-                           QString error;
-                           if (!registers::EnsureRegisterTables(db, &error)) {
-                             boxes.error(error);
-                             return;
-                           }
                            TCustRegFrm window(db, transfer::StationLayout(root), boxes, parent);
                            window.exec();
                          });

@@ -281,11 +281,6 @@ bool TGrpRegFrm::ExportGroup(const QString& path) {
 void RunGroupModule() {
   RunWithStationDatabase(QStringLiteral("module-grpreg"),
                          [](auto& root, auto& db, auto& boxes, QWidget* parent) {
-                           QString error;
-                           if (!registers::EnsureRegisterTables(db, &error)) {
-                             boxes.error(error);
-                             return;
-                           }
                            TGrpRegFrm window(db, transfer::StationLayout(root), boxes, parent);
                            window.exec();
                          });

@@ -41,10 +41,6 @@ station::Assignments Fields(const Institution& i) {
 
 }  // namespace
 
-bool EnsureRegisterTables(QSqlDatabase& db, QString* error) {
-  return station::ApplySchemaScript(db, QStringLiteral("004_registers.sql"), error);
-}
-
 QString SideCode(station::Direction side) {
   return side == station::Direction::Deposit ? QStringLiteral("1") : QStringLiteral("2");
 }

@@ -60,10 +60,6 @@ RegisterResult SetInstitutionClosed(const QSqlDatabase& db, const QString& code,
 // for an open one or a code the register does not hold.
 std::optional<QString> InstitutionPrepareFault(const QSqlDatabase& db, const QString& code);
 
-// A station whose database was made before the registers existed gets their tables (and nothing
-// else changes) when a register module first opens it.
-bool EnsureRegisterTables(QSqlDatabase& db, QString* error);
-
 // "2"/"1" as the table stores a side.
 QString SideCode(station::Direction side);
 

@@ -415,11 +415,6 @@ void RunPrepareModule(station::Direction direction) {
 void RunGroupPrepareModule(station::Direction direction) {
   RunWithStationDatabase(QStringLiteral("module-prepare"),
                          [direction](auto& root, auto& db, auto& boxes, QWidget* parent) {
-                           QString error;
-                           if (!registers::EnsureRegisterTables(db, &error)) {
-                             boxes.error(error);
-                             return;
-                           }
                            TransferPrepareWindow window(root, db, direction, boxes, parent);
                            window.UseGroups();
                            window.exec();

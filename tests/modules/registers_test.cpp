@@ -1,6 +1,7 @@
 // The branch's registers: institution codes in the station's layout, duplicates refused, an
 // institution with transfers only closed (and then prepared no more), trade names, and saved
 // groups with this time's amounts from a list.
+#include "database.h"
 #include "registers/account_groups.h"
 #include "registers/institutions.h"
 #include "registers/trade_names.h"
@@ -76,8 +77,9 @@ TEST_F(Registers, AStationMadeBeforeTheRegistersGetsTheirTablesAndKeepsItsRows) 
     ASSERT_TRUE(q.exec(u"DROP TABLE "_qs + QString::fromUtf16(table)));
   ASSERT_TRUE(q.exec(u"INSERT INTO trade (trade_code, trade_name) VALUES ('91', '일반입금')"_qs));
   EXPECT_FALSE(registers::ListInstitutions(db, std::nullopt, true));
+  ASSERT_TRUE(q.exec(u"DELETE FROM schema_version WHERE version = 4"_qs));
   QString error;
-  ASSERT_TRUE(registers::EnsureRegisterTables(db, &error)) << error.toStdString();
+  ASSERT_TRUE(station::CreateStationSchema(db, &error)) << error.toStdString();
   EXPECT_TRUE(registers::AddInstitution(db, TransferLayout::Numbered, Deposit(u"1000001"_qs)).ok);
   EXPECT_EQ(registers::TradeNames(db).value(u"91"_qs), u"일반입금"_qs);
 }

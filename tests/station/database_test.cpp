@@ -158,7 +158,7 @@ TEST(StationDatabase, SchemaTablesAreListed) {
   EXPECT_FALSE(tables.contains(u"kinhistory_file"_qs));
 }
 
-TEST(KelmarInitdb, CreatesMissingTablesAndKeepsRows) {
+TEST(KelmarInitdb, AppliesTheScriptsAStationLacksAndKeepsRows) {
   TempStation st;
   const QString tool = QStringLiteral(STATION_BUILD_DIR "/kelmar-initdb");
   ASSERT_EQ(QProcess::execute(tool, {st.path()}), 0);
@@ -167,15 +167,17 @@ TEST(KelmarInitdb, CreatesMissingTablesAndKeepsRows) {
     ASSERT_TRUE(InsertByColumn(db, Table::holyday,
                                {{u"HolyDate"_qs, u"20031225"_qs}, {u"Content"_qs, u"성탄절"_qs}})
                     .ok);
-    QSqlQuery drop(db);
-    ASSERT_TRUE(drop.exec(u"DROP TABLE bokji"_qs));
+    // As a station made before the registers: their script not yet applied.
+    QSqlQuery older(db);
+    ASSERT_TRUE(older.exec(u"DROP TABLE institution"_qs));
+    ASSERT_TRUE(older.exec(u"DELETE FROM schema_version WHERE version = 4"_qs));
   }
   ASSERT_EQ(QProcess::execute(tool, {st.path()}), 0);
   QSqlDatabase db = st.createDatabase(u"second"_qs);
   auto row = SelectWhere(db, Table::holyday, {u"Content"_qs}, {});
   ASSERT_TRUE(row && row->next());
   EXPECT_EQ(row->value(0).toString(), u"성탄절"_qs);
-  EXPECT_FALSE(columnsOf(db, u"bokji"_qs).isEmpty());
+  EXPECT_FALSE(columnsOf(db, u"institution"_qs).isEmpty());
 
   EXPECT_NE(QProcess::execute(tool, {u"/proc/no/such/station"_qs}), 0);
 }

@@ -1,5 +1,7 @@
 #include "database.h"
+#include "first_release_station.h"
 #include "postgres_server.h"
+#include "sql_rows.h"
 #include "station_lock.h"
 #include "tables.h"
 #include "temp_station.h"
@@ -37,7 +39,7 @@ TEST_F(PostgresDatabase, StationOpensItsAliasOnTheServerAndCreatesEveryTable) {
   TempStation st;
   st.writeBytes(u"database.ini"_qs, server_->databaseIni(u"station_schema"_qs));
   {
-    auto db = OpenStationDatabase(st.root(), u"pg"_qs, &error);
+    auto db = OpenStationDatabase(st.root(), u"pg"_qs, &error, OpenMode::CreateFile);
     ASSERT_TRUE(db) << error.toStdString();
     ASSERT_TRUE(CreateStationSchema(*db, &error)) << error.toStdString();
     ASSERT_TRUE(CreateStationSchema(*db, &error))
@@ -79,7 +81,7 @@ TEST_F(PostgresDatabase, SslModeOfDatabaseIniGoesToTheServer) {
     QString error;
     const QString name = u"pg-ssl-"_qs + QString::fromLatin1(mode);
     {
-      auto db = OpenStationDatabase(st.root(), name, &error);
+      auto db = ConnectStationDatabase(st.root(), name, &error);
       EXPECT_EQ(db.has_value(), QByteArrayView(mode) == "disable") << error.toStdString();
       if (!db) {
         EXPECT_TRUE(error.contains(u"SSL"_qs)) << error.toStdString();
@@ -118,4 +120,77 @@ TEST_F(PostgresDatabase, StationLockHoldsTheSchemaForEveryFolderNamingIt) {
   EXPECT_TRUE(lockOther.acquire()) << "another station's schema is not held up";
   lockA.release();
   EXPECT_TRUE(lockB.acquire()) << lockB.errorText().toStdString();
+}
+
+// A chain station made by the first release, in its own schema, gains the later tables there.
+// Where the station's role may only read and write its tables, opening says that the head office
+// must apply the change; once the head office has, the station opens.
+TEST_F(PostgresDatabase, AFirstReleaseStationIsBroughtUpToDateInItsSchemaOrByTheHeadOffice) {
+  QString error;
+  ASSERT_TRUE(server_->createDatabase(u"station_migrate"_qs, &error)) << error.toStdString();
+  const QByteArray ini = server_->databaseIni(u"station_migrate"_qs);
+  TempStation own;
+  TempStation limited;
+  own.writeBytes(u"database.ini"_qs, ini + "schema=st_own\r\n");
+  limited.writeBytes(u"database.ini"_qs, ini + "schema=st_limited\r\n");
+  for (const TempStation* st : {&own, &limited}) {
+    {
+      auto db = ConnectStationDatabase(st->root(), u"first"_qs, &error, OpenMode::CreateFile);
+      ASSERT_TRUE(db) << error.toStdString();
+      ASSERT_TRUE(MakeFirstReleaseTables(*db, &error)) << error.toStdString();
+      db->close();
+    }
+    QSqlDatabase::removeDatabase(u"first"_qs);
+  }
+
+  {
+    auto db = OpenStationDatabase(own.root(), u"own"_qs, &error);
+    ASSERT_TRUE(db) << error.toStdString();
+    EXPECT_EQ(SqlRows(*db,
+                      u"SELECT table_schema FROM information_schema.tables "
+                      "WHERE table_name IN ('send_journal', 'schema_version') ORDER BY 1"_qs),
+              (QList<QStringList>{{u"st_own"_qs}, {u"st_own"_qs}}));
+    db->close();
+  }
+  QSqlDatabase::removeDatabase(u"own"_qs);
+
+  {
+    QSqlDatabase admin = server_->connect(u"admin"_qs, u"station_migrate"_qs, &error);
+    ASSERT_TRUE(admin.isOpen()) << error.toStdString();
+    for (const char* sql :
+         {"CREATE ROLE st_limited_clerk LOGIN PASSWORD 'clerk-pw'",
+          "GRANT USAGE ON SCHEMA st_limited TO st_limited_clerk",
+          "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA st_limited "
+          "TO st_limited_clerk",
+          "ALTER DEFAULT PRIVILEGES IN SCHEMA st_limited "
+          "GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO st_limited_clerk"})
+      ASSERT_TRUE(QSqlQuery(admin).exec(QString::fromLatin1(sql))) << sql;
+    admin.close();
+  }
+  QSqlDatabase::removeDatabase(u"admin"_qs);
+  QByteArray clerkIni = ini + "schema=st_limited\r\n";
+  clerkIni.replace("user=" + server_->user().toUtf8(), "user=st_limited_clerk");
+  clerkIni.replace("password=" + server_->password().toUtf8(), "password=clerk-pw");
+  limited.writeBytes(u"database.ini"_qs, clerkIni);
+  EXPECT_FALSE(OpenStationDatabase(limited.root(), u"clerk"_qs, &error));
+  EXPECT_TRUE(error.startsWith(HeadOfficeMustMigrateText(u"001_tables.sql"_qs, QString())))
+      << error.toStdString();
+  QSqlDatabase::removeDatabase(u"clerk"_qs);
+
+  {
+    TempStation headOffice;
+    headOffice.writeBytes(u"database.ini"_qs, ini + "schema=st_limited\r\n");
+    auto db = ConnectStationDatabase(headOffice.root(), u"head"_qs, &error);
+    ASSERT_TRUE(db) << error.toStdString();
+    ASSERT_TRUE(CreateStationSchema(*db, &error)) << error.toStdString();
+    db->close();
+  }
+  QSqlDatabase::removeDatabase(u"head"_qs);
+  {
+    auto db = OpenStationDatabase(limited.root(), u"clerk"_qs, &error);
+    ASSERT_TRUE(db) << error.toStdString();
+    EXPECT_FALSE(db->record(u"send_journal"_qs).isEmpty());
+    db->close();
+  }
+  QSqlDatabase::removeDatabase(u"clerk"_qs);
 }

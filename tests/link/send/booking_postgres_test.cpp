@@ -24,7 +24,8 @@ class PostgresBooking : public ::testing::Test {
     QString error;
     ASSERT_TRUE(server_.createDatabase(u"booking"_qs, &error)) << error.toStdString();
     station_.writeBytes(u"database.ini"_qs, server_.databaseIni(u"booking"_qs));
-    auto db = station::OpenStationDatabase(station_.root(), u"pg-booking"_qs, &error);
+    auto db = station::OpenStationDatabase(station_.root(), u"pg-booking"_qs, &error,
+                                           station::OpenMode::CreateFile);
     ASSERT_TRUE(db) << error.toStdString();
     db_ = *db;
     ASSERT_TRUE(station::CreateStationSchema(db_, &error)) << error.toStdString();
