@@ -1,6 +1,7 @@
 #include "old_data_deletion.h"
 
 #include "database.h"
+#include "link_runs.h"
 #include "send_journal.h"
 #include "station_lock.h"
 #include "trade_codes.h"
@@ -90,6 +91,12 @@ DeletionOutcome DeleteOldData(const station::StationRoot& root, const QSqlDataba
   if (!detailsDeleted.ok) {
     boxes.error(station::DatabaseErrorText(
         kind.text + QStringLiteral(" 세부자료를 삭제할 수 없습니다."), detailsDeleted.error));
+    return DeletionOutcome::DatabaseError;
+  }
+  // The link program's run records of those days go with the data they moved.
+  if (!station::DeleteLinkRuns(db, from, to, &error)) {
+    boxes.error(
+        station::DatabaseErrorText(QStringLiteral("자료송수신 기록을 삭제할 수 없습니다."), error));
     return DeletionOutcome::DatabaseError;
   }
 

@@ -1,7 +1,9 @@
 #include "DataDeleteSrc.h"
+#include "link_runs.h"
 #include "old_data_deletion.h"
 #include "recording_message_boxes.h"
 #include "send_journal.h"
+#include "sql_rows.h"
 #include "station_lock.h"
 #include "tables.h"
 #include "temp_station.h"
@@ -109,6 +111,9 @@ TEST_F(DataDeleteWindow, EqualDatesDeleteThatDayWithItsCountInTheQuestion) {
   addRows(Table::kelmarin,
           {u"20031209"_qs, u"20031210"_qs, u"20031210"_qs, u"20031210"_qs, u"20031211"_qs});
   addRows(Table::kinhistory, {u"20031209"_qs, u"20031210"_qs, u"20031211"_qs});
+  for (const int day : {9, 10, 11})
+    ASSERT_TRUE(station::StartLinkRun(db, {u"send"_qs, u"window"_qs, u"vanlink"_qs, u"1"_qs},
+                                      QDateTime(QDate(2003, 12, day), QTime(23, 59, 59))));
   auto frm = open();
   deleteRange(0, QDate(2003, 12, 10), QDate(2003, 12, 10), {true});
 
@@ -119,6 +124,8 @@ TEST_F(DataDeleteWindow, EqualDatesDeleteThatDayWithItsCountInTheQuestion) {
   EXPECT_EQ(boxes.boxes[1].text, kCompleted);
   EXPECT_EQ(left(Table::kelmarin), (QStringList{u"20031209"_qs, u"20031211"_qs}));
   EXPECT_EQ(left(Table::kinhistory), (QStringList{u"20031209"_qs, u"20031211"_qs}));
+  EXPECT_EQ(SqlRows(db, u"SELECT started_at FROM link_runs ORDER BY started_at"_qs),
+            (QList<QStringList>{{u"20031209235959"_qs}, {u"20031211235959"_qs}}));
   EXPECT_TRUE(frm->isVisible());
   EXPECT_EQ(kinds->currentIndex(), 0);
   EXPECT_EQ(from->date(), QDate(2003, 12, 10));
