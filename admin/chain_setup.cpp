@@ -200,10 +200,18 @@ bool PrepareStation(Work& work, const QString& code, bool schema_existed) {
   };
   // Table by table rather than ALL TABLES IN SCHEMA, which reads the whole catalog: adding a
   // station costs the same at 2,000 stations as at one.
-  for (const QString& table : station::StationSchemaTables())
-    grants << QStringLiteral("GRANT ") + rights + QStringLiteral(" ON %1.") + table +
-                  QStringLiteral(" TO %1")
-           << QStringLiteral("GRANT SELECT ON %1.") + table + QStringLiteral(" TO ") + HeadOffice();
+  // The schema's version record is the head office's to write (its migrations run as the owner);
+  // the station's programs only read it.
+  const QString version_table = QString::fromLatin1(station::kSchemaVersionTable);
+  for (const QString& table : station::StationSchemaTables()) {
+    if (table == version_table)
+      grants << QStringLiteral("REVOKE ALL ON %1.") + table + QStringLiteral(" FROM %1")
+             << QStringLiteral("GRANT SELECT ON %1.") + table + QStringLiteral(" TO %1");
+    else
+      grants << QStringLiteral("GRANT ") + rights + QStringLiteral(" ON %1.") + table +
+                    QStringLiteral(" TO %1");
+    grants << QStringLiteral("GRANT SELECT ON %1.") + table + QStringLiteral(" TO ") + HeadOffice();
+  }
   for (const QString& grant : grants)
     if (!work.run(grant.arg(code))) return false;
   return true;

@@ -124,6 +124,8 @@ TEST_F(Chain, EachStationRoleReachesItsOwnTablesOnly) {
         {u"SELECT * FROM %1.kinhistory"_qs, {}},
         {u"UPDATE %1.kinhistory SET req_amt = 200"_qs, {}},
         {u"DELETE FROM %1.kinhistory"_qs, {}},
+        {u"SELECT version FROM %1.schema_version"_qs, {}},
+        {u"DELETE FROM %1.schema_version"_qs, kDenied},
         {u"SELECT * FROM %2.kinhistory"_qs, kDenied},
         {u"INSERT INTO %2.kinhistory VALUES "_qs + row, kDenied},
         {u"UPDATE %2.kinhistory SET req_amt = 200"_qs, kDenied},

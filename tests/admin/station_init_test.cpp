@@ -2,10 +2,8 @@
 #include "chain_setup.h"
 #include "cp949.h"
 #include "database.h"
-#include "database_url.h"
 #include "link_settings.h"
 #include "login_password.h"
-#include "no_follow.h"
 #include "postgres_server.h"
 #include "recording_message_boxes.h"
 #include "shell_settings.h"
@@ -188,7 +186,7 @@ TEST_F(StationInit, PostgresStationOfEitherFirmKindChecksClean) {
 }
 
 // A chain: two stations on one database, each in its own schema made by the head office with a
-// role of its own; each is checked on its own tables as that role. A station
+// role of its own; each is laid out by init as that role and checked on its own tables. A station
 // whose role reaches other stations fails its check.
 TEST_F(StationInit, ChainStationsInSchemasOfOneDatabaseCheckTheirOwnTables) {
   ASSERT_TRUE(postgresError_.isEmpty()) << postgresError_.toStdString();
@@ -212,15 +210,10 @@ TEST_F(StationInit, ChainStationsInSchemasOfOneDatabaseCheckTheirOwnTables) {
   std::map<QString, station::StationRoot> roots;
   for (const QString& schema : {u"st_a"_qs, u"st_b"_qs}) {
     admin::StationSetup setup = SetupFor(parent.filePath(schema), host.port());
-    setup.databaseUrl = url(postgres_->user(), postgres_->password(), schema);
+    setup.databaseUrl = url(schema, u"Station-pw-1"_qs, schema);
     QStringList done;
     ASSERT_TRUE(admin::InitStation(setup, &done, &error)) << error.toStdString();
-    // The station's programs log in as its own role.
-    const auto ini = admin::DatabaseIniFromUrl(url(schema, u"Station-pw-1"_qs, schema), &error);
-    ASSERT_TRUE(ini) << error.toStdString();
     roots.emplace(schema, station::StationRoot(programs.path(), setup.folder));
-    ASSERT_TRUE(station::ReplaceFile(roots.at(schema).databaseIni(), *ini, &error))
-        << error.toStdString();
     EXPECT_EQ(station::ResolveAlias(roots.at(schema)).schema, schema);
     const QList<admin::CheckLine> lines =
         admin::CheckStation(roots.at(schema), CheckOptionsForTests());
