@@ -282,6 +282,28 @@ TEST_F(Chain, SummaryFollowsTheStationsBookings) {
             QList<QStringList>{{u"0"_qs}});
 }
 
+// The head office sees each station's last run of each kind and mode, as the run goes on.
+TEST_F(Chain, LastRunsFollowTheStationsRunRecords) {
+  const QSqlDatabase db = Station(u"c002"_qs);
+  const QString insert =
+      u"INSERT INTO c002.link_runs (run_id, kind, mode, started_at, program, program_version) "
+      u"VALUES ('%1', 'send', 'unattended', '%2', 'vanlink', '1')"_qs;
+  ASSERT_EQ(Outcome(db, insert.arg(u"r1"_qs, u"20261216183000"_qs)), QString());
+  ASSERT_EQ(Outcome(db, insert.arg(u"r2"_qs, u"20261217183000"_qs)), QString());
+  ASSERT_EQ(Outcome(db,
+                    u"UPDATE c002.link_runs SET ended_at = '20261217183100', outcome = "
+                    u"'done', files_sent = 5 WHERE run_id = 'r2'"_qs),
+            QString());
+  const QString last =
+      u"SELECT run_id, coalesce(ended_at, '-'), coalesce(outcome, '-'), files_sent FROM "
+      u"chain.last_runs WHERE station = 'c002' AND kind = 'send' AND mode = 'unattended'"_qs;
+  EXPECT_EQ(SqlRows(HeadOffice(), last),
+            (QList<QStringList>{{u"r2"_qs, u"20261217183100"_qs, u"done"_qs, u"5"_qs}}));
+  ASSERT_EQ(Outcome(db, u"DELETE FROM c002.link_runs WHERE run_id = 'r2'"_qs), QString());
+  EXPECT_EQ(SqlRows(HeadOffice(), last),
+            (QList<QStringList>{{u"r1"_qs, u"-"_qs, u"-"_qs, u"0"_qs}}));
+}
+
 TEST_F(ChainAdmin, CodesThatNameNoStationOfTheChainAreRefusedAndNothingIsMade) {
   const auto count = [] {
     return SqlRows(Admin(),
