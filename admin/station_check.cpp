@@ -3,6 +3,7 @@
 #include "cp949.h"
 #include "database.h"
 #include "file_modes.h"
+#include "host_key_path.h"
 #include "ini_file.h"
 #include "link_check_process.h"
 #include "station_access.h"
@@ -246,7 +247,9 @@ class Checker {
 
   void cipher() {
     const QString library = root_.programFile(QStringLiteral("libVRRsaSeed.so"));
-    const QString key = root_.programFile(QStringLiteral("vanhost.pub.pem"));
+    const QString key = QFile::decodeName(
+        vr_rsa_seed::HostPublicKeyPath(QFile::encodeName(root_.programPath()).toStdString())
+            .c_str());
     if (!QFileInfo::exists(library)) {
       add(CheckItem::Cipher, false,
           QStringLiteral("%1 파일이 없습니다. 패키지를 다시 설치하십시오.").arg(library));
@@ -254,10 +257,12 @@ class Checker {
     }
     QFile pem(key);
     if (!pem.open(QIODevice::ReadOnly)) {
+      const bool installed =
+          vr_rsa_seed::IsPackageProgramFolder(QFile::encodeName(root_.programPath()).toStdString());
       add(CheckItem::Cipher, false,
           QStringLiteral("VAN 호스트의 공개키 %1 이(가) 없습니다. VAN 사업자에게 받은 공개키를 "
-                         "암호 라이브러리 옆에 두십시오.")
-              .arg(key));
+                         "%2 에 두십시오.")
+              .arg(key, installed ? QString::fromLatin1(vr_rsa_seed::kConfiguredHostKey) : key));
       return;
     }
     const QByteArray bytes = pem.readAll();

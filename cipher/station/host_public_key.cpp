@@ -1,5 +1,6 @@
 #include "host_public_key.h"
 
+#include "host_key_path.h"
 #include "key_wrap.h"
 
 #include <dlfcn.h>
@@ -13,8 +14,6 @@ namespace vr_rsa_seed {
 
 namespace {
 
-constexpr const char* kPublicKeyFile = "vanhost.pub.pem";
-
 struct BioFree {
   void operator()(BIO* bio) const { BIO_free(bio); }
 };
@@ -24,8 +23,8 @@ std::string PublicKeyPath(void* addressInLibrary) {
   if (dladdr(addressInLibrary, &info) == 0 || info.dli_fname == nullptr) return std::string();
   const std::string library = info.dli_fname;
   const std::size_t slash = library.rfind('/');
-  return slash == std::string::npos ? std::string(kPublicKeyFile)
-                                    : library.substr(0, slash + 1) + kPublicKeyFile;
+  const std::string folder = slash == std::string::npos ? std::string() : library.substr(0, slash);
+  return HostPublicKeyPath(folder);
 }
 
 }  // namespace

@@ -12,8 +12,9 @@ struct PkeyFree {
 };
 using PublicKey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
-// The VAN host's public key from vanhost.pub.pem in the folder of the library that holds
-// addressInLibrary; nullptr when it is missing or not the host's kind of key.
+// The VAN host's public key for the library that holds addressInLibrary (HostPublicKeyPath:
+// /etc/kelmarfb/vanhost.pub.pem for the installed library, else vanhost.pub.pem beside it);
+// nullptr when it is missing or not the host's kind of key.
 PublicKey ReadHostPublicKey(OSSL_LIB_CTX* libctx, void* addressInLibrary);
 
 }  // namespace vr_rsa_seed

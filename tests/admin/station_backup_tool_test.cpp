@@ -47,9 +47,10 @@ TEST(BackupTimer, RunsABackupTheToolTakesIntoTheStationsOwnFolderAndIsNotEnabled
   EXPECT_FALSE(UnitValue(timer, u"OnCalendar"_qs).isEmpty());
   EXPECT_EQ(UnitValue(timer, u"Persistent"_qs), u"true"_qs);
   EXPECT_EQ(UnitValue(timer, u"WantedBy"_qs), u"timers.target"_qs);
-  // Shipped disabled: nothing the package runs on installing enables a timer.
+  // Shipped disabled: no command the package runs on installing enables a timer.
+  const QRegularExpression enabling(u"^[^#]*\\benable\\b"_qs, QRegularExpression::MultilineOption);
   EXPECT_FALSE(
-      ReadText(u"" STATION_SOURCE_DIR "/package/debian/postinst"_qs).contains(u"enable"_qs));
+      ReadText(u"" STATION_SOURCE_DIR "/package/debian/postinst.in"_qs).contains(enabling));
 }
 
 class BackupTool : public ::testing::Test {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Debian package as an administrator gets it: built by CPack from this build, unpacked with
+# The Debian packages as an administrator gets them: built by CPack from this build, unpacked with
 # dpkg-deb, and a day run from the unpacked programs alone against the VAN host simulator, on a
 # station folder laid out by kelmar-station init and passed by kelmar-station check.
 #
@@ -18,25 +18,20 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The package: everything below /opt/kelmarfb owned by root, the launchers, the maintainer scripts.
+# The station's package and the simulator's (modes, Depends and maintainer scripts are
+# package_install_test's).
 cpack -G DEB -B "$work/pkg" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log"; fail "cpack could not build the package"; }
-deb=$(ls "$work"/pkg/*.deb)
+  { cat "$work/cpack.log"; fail "cpack could not build the packages"; }
+deb=$(ls "$work"/pkg/kelmarfb-station_*.deb)
 dpkg-deb -c "$deb" >"$work/contents"
-awk '$2 != "root/root" { print; bad=1 } END { exit bad }' "$work/contents" ||
-  fail "entries of the package not owned by root"
-for f in kelmarfb vanlink kelmar-station kelmar-initdb kelmar-transfer vanhost libVRRsaSeed.so \
+for f in kelmarfb vanlink kelmar-station kelmar-initdb kelmar-transfer libVRRsaSeed.so \
   splash.jpg kelmar-title.jpg readme.txt kelmarfb.png vanlink.png; do
   grep -q " ./opt/kelmarfb/$f\$" "$work/contents" || fail "the package lacks /opt/kelmarfb/$f"
 done
-awk 'substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w" { print; bad=1 } END { exit bad }' \
-  "$work/contents" || fail "entries of the package writable by others than root"
-dpkg-deb -e "$deb" "$work/control"
-grep -q 'groupadd --system kelmarfb' "$work/control/postinst" || fail "postinst makes no group"
-grep -q '/etc/kelmarfb/station' "$work/control/postinst" || fail "postinst names no station folder"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$(ls "$work"/pkg/kelmarfb-vanhost-sim_*.deb)" "$root"
 programs=$root/opt/kelmarfb
 for launcher in kelmarfb vanlink; do
   desktop=$root/usr/share/applications/$launcher.desktop

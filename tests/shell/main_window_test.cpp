@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -93,6 +94,25 @@ TEST_F(MainWindow, MenuTreeCarriesTheSystemsNamesInOrder) {
                       u"도움말"_qs,
                       u"  N26 업무플로우"_qs,
                   }));
+}
+
+// The clerk's manual (readme.txt) names menu items as [menu > item]; each must be in the window.
+TEST_F(MainWindow, ManualNamesOnlyMenuItemsTheWindowHas) {
+  auto frm = open();
+  QStringList items;
+  for (QAction* top : frm->menuBar()->actions())
+    for (QAction* item : top->menu()->actions()) items << top->text() + u" > "_qs + item->text();
+  QFile manual(QStringLiteral(STATION_SOURCE_DIR "/package/manual.ko.txt"));
+  ASSERT_TRUE(manual.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(manual.readAll());
+
+  QStringList named;
+  const QRegularExpression reference(u"\\[([^\\]]+ > [^\\]]+)\\]"_qs);
+  for (const auto& match : reference.globalMatch(text)) named << match.captured(1);
+  ASSERT_FALSE(named.isEmpty());
+  for (const QString& name : named) EXPECT_TRUE(items.contains(name)) << name.toStdString();
+  for (const QString& needed : {u"등록 > 휴일지정"_qs, u"기본설정 > 비밀번호변경"_qs})
+    EXPECT_TRUE(named.contains(needed)) << needed.toStdString();
 }
 
 TEST_F(MainWindow, ButtonsWithTheirHintsAndSizes) {
