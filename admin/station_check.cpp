@@ -247,9 +247,7 @@ class Checker {
 
   void cipher() {
     const QString library = root_.programFile(QStringLiteral("libVRRsaSeed.so"));
-    const QString key = QFile::decodeName(
-        vr_rsa_seed::HostPublicKeyPath(QFile::encodeName(root_.programPath()).toStdString())
-            .c_str());
+    const QString key = root_.hostPublicKey();
     if (!QFileInfo::exists(library)) {
       add(CheckItem::Cipher, false,
           QStringLiteral("%1 파일이 없습니다. 패키지를 다시 설치하십시오.").arg(library));

@@ -1,5 +1,7 @@
 #include "station_root.h"
 
+#include "host_key_path.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,6 +48,11 @@ StationRoot StationRoot::locate(const QString& programDir, const QString& rootVa
 QString StationRoot::file(const QString& name) const { return root_ + u'/' + name; }
 
 QString StationRoot::programFile(const QString& name) const { return program_ + u'/' + name; }
+
+QString StationRoot::hostPublicKey() const {
+  return QFile::decodeName(
+      vr_rsa_seed::HostPublicKeyPath(QFile::encodeName(program_).toStdString()).c_str());
+}
 
 QString StationRoot::shellAsset(const QString& name) const {
   const QString own = file(name);

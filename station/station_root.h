@@ -43,6 +43,9 @@ class StationRoot {
 
   const QString& programPath() const { return program_; }
   QString programFile(const QString& name) const;
+  // The VAN host's public key the cipher library in the program folder reads
+  // (vr_rsa_seed::HostPublicKeyPath: /etc/kelmarfb/vanhost.pub.pem for the package's programs).
+  QString hostPublicKey() const;
   // A picture or help file of the shell: the station folder's copy when there is one, else the
   // program folder's default.
   QString shellAsset(const QString& name) const;

@@ -42,7 +42,7 @@ StationFacts FactsOf(const station::StationRoot& root) {
   return {setting(root.configIni(), QStringLiteral("지점"), QStringLiteral("VOREL_CODE")),
           setting(root.comCfgIni(), QStringLiteral("TCP/IP"), QStringLiteral("Ip Address")),
           setting(root.comCfgIni(), QStringLiteral("TCP/IP"), QStringLiteral("Port No")),
-          root.programFile(QStringLiteral("vanhost.pub.pem"))};
+          root.hostPublicKey()};
 }
 
 // The first 16 hex digits of the public key file's SHA-256, for the help desk to compare with

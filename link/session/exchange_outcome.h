@@ -33,7 +33,7 @@ enum class LocalCause {
   None,
   Settings,             // com_cfg.ini, config.ini
   CipherLibrary,        // libVRRsaSeed.so missing, broken, or failing to encipher
-  PublicKeyMissing,     // vanhost.pub.pem beside the cipher library is missing; detail names it
+  PublicKeyMissing,     // the VAN host's public key file is missing; detail names it
   PublicKeyUnreadable,  // it is there but this user may not read it; detail names it
   Clock,                // this computer's clock is too far from the host's (the link test)
   Database,             // the send list, a booking or an import could not be written

@@ -403,7 +403,7 @@ void LinkSession::EndExchange(const ExchangeOutcome& outcome) {
 }
 
 ExchangeOutcome LinkSession::KeyFault() const {
-  const QString public_key = root_.programFile(QStringLiteral("vanhost.pub.pem"));
+  const QString public_key = root_.hostPublicKey();
   if (!QFileInfo::exists(public_key))
     return {Exchange::Key, Ending::LocalFault, {}, LocalCause::PublicKeyMissing, public_key};
   if (QFile key(public_key); !key.open(QIODevice::ReadOnly))
