@@ -152,7 +152,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%d stations loaded (%.0f s)\n", i, double(total.elapsed()) / 1000);
   }
   const double loaded_s = double(total.elapsed()) / 1000;
-  QSqlQuery(admin).exec(u"VACUUM ANALYZE"_qs);
+  // The head office's tables only: a database-wide VACUUM reads every station's catalog entries
+  // and takes longer than the whole load.
+  QSqlQuery(admin).exec(
+      u"VACUUM ANALYZE chain.stations, chain.files, chain.refused_accounts, chain.last_runs"_qs);
   const double last_ms = AddStationMs(admin, stations + 1);
 
   station::DatabaseAlias alias;
