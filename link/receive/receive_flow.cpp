@@ -44,6 +44,7 @@ void LinkSession::FlatButton4Click() {
   recv_selected_count = 0;
   run_files_received = 0;
   run_records_received = 0;
+  run_started_at = clock_.now();
   recv_start_time = clock_.now().time().toString(QStringLiteral("hhmmss")).toLatin1();
 
   if (list_entry_count <= 0) {

@@ -63,6 +63,7 @@ void LinkSession::FlatButton7Click() {
   send_run_files = 0;
   run_files_sent = 0;
   run_records_sent = 0;
+  run_started_at = clock_.now();
   send_run_fault.reset();
   send_run = station::NewSendRun(clock_.now());
   last_block_journaled = false;

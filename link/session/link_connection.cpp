@@ -394,6 +394,7 @@ void LinkSession::ReportOutcome(ExchangeOutcome outcome) {
     outcome.files_received = run_files_received;
     outcome.records_received = run_records_received;
   }
+  RecordRun(outcome);
   ui_.exchangeEnded(outcome);
 }
 

@@ -159,6 +159,7 @@ class LinkSession final : public QObject {
   int run_records_sent = 0;
   int run_files_received = 0;
   int run_records_received = 0;
+  QDateTime run_started_at;  // when the send run, list or receive run under way began
   std::optional<ExchangeOutcome> send_run_fault;  // the first booking that failed in the run
   ExchangeOutcome send_block_fault;               // why the last block could not go
   QString send_request_sent_at;
@@ -232,6 +233,7 @@ class LinkSession final : public QObject {
   ExchangeOutcome KeyFault() const;
   // Tells the window how an exchange ended, with what the run under way moved so far.
   void ReportOutcome(ExchangeOutcome outcome);
+  void RecordRun(const ExchangeOutcome& outcome);
   // AbortExchange, then the report.
   void EndExchange(const ExchangeOutcome& outcome);
   // How the send run that just had its total end answered ended.

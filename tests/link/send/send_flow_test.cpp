@@ -219,6 +219,13 @@ TEST_F(SendFlow, SendsEveryWaitingFileInBlocksAndBooksIt) {
   EXPECT_EQ(ended.files_sent, 3);
   EXPECT_EQ(ended.records_sent, 49);
   EXPECT_EQ(ended.files_received + ended.records_received, 0);
+
+  // ... and its run record.
+  EXPECT_EQ(SqlRows(session().database(),
+                    u"SELECT kind, outcome, ended_in, files_sent, records_sent, files_received, "
+                    u"ended_at IS NOT NULL FROM link_runs"_qs),
+            (QList<QStringList>{
+                {u"send"_qs, u"in_doubt"_qs, u"send"_qs, u"3"_qs, u"49"_qs, u"0"_qs, u"1"_qs}}));
 }
 
 TEST_F(SendFlow, LetteredStationBooksIntoCenterSummary) {
