@@ -4,11 +4,11 @@ namespace station {
 namespace {
 
 constexpr TradeCode kTradeCodes[] = {
-    {"91", Direction::Deposit, '3', Table::kelmarin, Table::kinhistory, "일반입금"},
-    {"70", Direction::Deposit, '3', Table::kelmarin, Table::kinhistory, "급여입금"},
-    {"80", Direction::Deposit, '3', Table::kelmarin, Table::kinhistory, "연금입금"},
-    {"92", Direction::Withdrawal, '2', Table::kelmarout, Table::kouthistory, "일반출금"},
-    {"01", Direction::Withdrawal, '2', Table::kelmarout, Table::kouthistory, "자동이체출금"},
+    {"91", Direction::Deposit, Table::kelmarin, Table::kinhistory, "일반입금"},
+    {"70", Direction::Deposit, Table::kelmarin, Table::kinhistory, "급여입금"},
+    {"80", Direction::Deposit, Table::kelmarin, Table::kinhistory, "연금입금"},
+    {"92", Direction::Withdrawal, Table::kelmarout, Table::kouthistory, "일반출금"},
+    {"01", Direction::Withdrawal, Table::kelmarout, Table::kouthistory, "자동이체출금"},
 };
 
 }  // namespace
@@ -55,6 +55,22 @@ const TradeCode* FindTradeCode(int code) {
 
 QString DirectionName(Direction direction) {
   return direction == Direction::Deposit ? QStringLiteral("입금") : QStringLiteral("출금");
+}
+
+Direction DirectionOfName(QStringView name) {
+  return name == DirectionName(Direction::Deposit) ? Direction::Deposit : Direction::Withdrawal;
+}
+
+char KindCodeOf(Direction direction) { return direction == Direction::Deposit ? '3' : '2'; }
+
+QByteArray BusinessCodeOf(Direction direction) {
+  return direction == Direction::Deposit ? QByteArrayLiteral("300") : QByteArrayLiteral("200");
+}
+
+Direction DirectionOfBusiness(QByteArrayView business) {
+  return !business.isEmpty() && business.front() == KindCodeOf(Direction::Deposit)
+             ? Direction::Deposit
+             : Direction::Withdrawal;
 }
 
 Table DataTableOf(Direction direction) {

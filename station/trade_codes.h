@@ -2,6 +2,7 @@
 
 #include "tables.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
@@ -18,7 +19,6 @@ enum class Direction { Deposit, Withdrawal };
 struct TradeCode {
   char code[3];         // two digits, as stored and compared: "91", "01", ...
   Direction direction;  // deposit side or withdrawal side
-  char kind_code;       // first header character of the send request and data blocks
   Table data_table;     // one row per account record
   Table history_table;  // one row per file
   const char* name;     // the name a new station's table trade gets (UTF-8)
@@ -37,6 +37,16 @@ const TradeCode* FindTradeCode(int code);
 
 // What a clerk reads for a direction: "입금" or "출금".
 QString DirectionName(Direction direction);
+// Read back from what a clerk reads: "입금" a deposit, anything else a withdrawal.
+Direction DirectionOfName(QStringView name);
+
+// How the VAN spells a direction. The kind code is the first header character of the send
+// request, the data blocks and the receive request: '3' deposit, '2' withdrawal. The business code
+// of a list entry or receive request is "300" or "200"; one is read by its first character, '3'
+// a deposit and anything else a withdrawal.
+char KindCodeOf(Direction direction);
+QByteArray BusinessCodeOf(Direction direction);
+Direction DirectionOfBusiness(QByteArrayView business);
 Table DataTableOf(Direction direction);
 Table HistoryTableOf(Direction direction);
 

@@ -28,10 +28,10 @@ void LinkSession::ImportReceivedFiles() {
   const int rows = ui_.rowCount(grid);
   QStringList paths;
   for (int row = 1; row < rows; ++row) {
-    if (ui_.cellText(grid, 0, row) != receive::DoneText()) continue;
-    const auto path =
-        receive::ReceiveTempPath(root_, ui_.cellText(grid, 2, row), ui_.cellText(grid, 4, row),
-                                 ui_.cellText(grid, 8, row).left(3));
+    if (ui_.cellText(grid, kRecvStatusColumn, row) != receive::DoneText()) continue;
+    const auto path = receive::ReceiveTempPath(root_, ui_.cellText(grid, kRecvSenderColumn, row),
+                                               ui_.cellText(grid, kRecvDateColumn, row),
+                                               ui_.cellText(grid, kRecvSerialColumn, row).left(3));
     if (path) paths << *path;
   }
   const ExchangeOutcome imported = ImportResultFiles(paths, RunImportTimes());

@@ -128,7 +128,7 @@ void LinkSession::HandleListMessage(const MessageBuffer& text) {
   if (sent_list_open) AddListMessage(*van_sent_list, message);
   ui_.setRowCount(LinkGrid::StringGrid2, list_entry_count + 1);
   for (int i = 0; i < list_entry_count; ++i)
-    for (int column = 0; column < receive::kReceiveGridColumns; ++column)
+    for (int column = 0; column < kRecvGridColumns; ++column)
       ui_.setCellText(LinkGrid::StringGrid2, column, i + 1, (*rows)[i][column]);
 
   if (!CheckLinkUp()) {
@@ -159,8 +159,8 @@ void LinkSession::HandleListMessage(const MessageBuffer& text) {
 int LinkSession::WaitingReceiveRows() const {
   int waiting = 0;
   for (int row = 1; row <= list_entry_count; ++row)
-    if (ui_.cellText(LinkGrid::StringGrid2, 0, row) == receive::WaitingText() &&
-        receive::IsReceiveKind(ui_.cellText(LinkGrid::StringGrid2, 1, row)))
+    if (ui_.cellText(LinkGrid::StringGrid2, kRecvStatusColumn, row) == receive::WaitingText() &&
+        receive::IsReceiveKind(ui_.cellText(LinkGrid::StringGrid2, kRecvKindColumn, row)))
       ++waiting;
   return waiting;
 }

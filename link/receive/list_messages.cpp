@@ -4,6 +4,7 @@
 #include "receive/message_fields.h"
 #include "receive/receive_messages.h"
 #include "receive/receive_texts.h"
+#include "trade_codes.h"
 
 namespace vanlink::receive {
 namespace {
@@ -51,16 +52,17 @@ bool IsReceiveKind(const QString& kind_text) {
 
 ReceiveGridRow ListEntryRow(QByteArrayView entry) {
   ReceiveGridRow row;
-  row[1] = entry.isEmpty() ? QString() : KindText(entry[0]);
-  row[0] = IsReceiveKind(row[1]) ? WaitingText() : RefusedText();
-  row[2] = Cell(entry, 1, 4);
-  row[3] = FieldAt(entry, 5, 1) == "3" ? DepositText() : WithdrawalText();
-  row[4] = Cell(entry, 8, 8);
-  row[5] = Cell(entry, 16, 6);
-  row[6] = Cell(entry, 22, 6);
-  row[7] = Cell(entry, 28, 6);
-  row[8] = Cell(entry, 34, 3);
-  row[9] = Cell(entry, 37, 4);
+  row[kRecvKindColumn] = entry.isEmpty() ? QString() : KindText(entry[0]);
+  row[kRecvStatusColumn] = IsReceiveKind(row[kRecvKindColumn]) ? WaitingText() : RefusedText();
+  row[kRecvSenderColumn] = Cell(entry, 1, 4);
+  row[kRecvTradeColumn] =
+      station::DirectionName(station::DirectionOfBusiness(FieldAt(entry, 5, 3)));
+  row[kRecvDateColumn] = Cell(entry, 8, 8);
+  row[kRecvTimeColumn] = Cell(entry, 16, 6);
+  row[kRecvDoneTimeColumn] = Cell(entry, 22, 6);
+  row[kRecvCountColumn] = Cell(entry, 28, 6);
+  row[kRecvSerialColumn] = Cell(entry, 34, 3);
+  row[kRecvFetchedColumn] = Cell(entry, 37, 4);
   return row;
 }
 

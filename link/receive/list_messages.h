@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/link_buffers.h"
+#include "session/link_ui.h"
 #include "session/message_header.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 // acknowledgement of that list.
 namespace vanlink::receive {
 
-inline constexpr int kReceiveGridColumns = 10;
 inline constexpr qsizetype kListEntriesStart = 64;
 inline constexpr qsizetype kListEntryWidth = 41;
 
@@ -27,7 +27,7 @@ std::size_t FormatListInquiry(MessageBuffer& out, const QByteArray& van_user_cod
 std::size_t FormatListAcknowledgement(MessageBuffer& out, const QByteArray& van_user_code,
                                       const DateTimeText& sent_at);
 
-using ReceiveGridRow = std::array<QString, kReceiveGridColumns>;
+using ReceiveGridRow = std::array<QString, kRecvGridColumns>;
 
 // What the receive grid shows for one list entry: status, kind text, sender code, business text,
 // send date, send time, completion time, record count, serial number, times fetched.

@@ -9,6 +9,7 @@
 #include "session/message_header.h"
 #include "session/traffic_labels.h"
 #include "session/traffic_log.h"
+#include "trade_codes.h"
 
 #include <QDir>
 
@@ -54,15 +55,15 @@ void LinkSession::FlatButton4Click() {
   }
   const LinkGrid grid = LinkGrid::StringGrid2;
   for (int row = 1; row <= list_entry_count; ++row) {
-    if (ui_.cellText(grid, 0, row) != receive::WaitingText() ||
-        !receive::IsReceiveKind(ui_.cellText(grid, 1, row)))
+    if (ui_.cellText(grid, kRecvStatusColumn, row) != receive::WaitingText() ||
+        !receive::IsReceiveKind(ui_.cellText(grid, kRecvKindColumn, row)))
       continue;
-    recv_work_list << (ui_.cellText(grid, 3, row) == receive::DepositText() ? u"300"_qs
-                                                                            : u"200"_qs);
-    recv_date_list << ui_.cellText(grid, 4, row);
-    recv_sender_list << ui_.cellText(grid, 2, row);
-    recv_serial_list << ui_.cellText(grid, 8, row);
-    recv_request_serial_list << ui_.cellText(grid, 8, row);
+    recv_work_list << QString::fromLatin1(station::BusinessCodeOf(
+        station::DirectionOfName(ui_.cellText(grid, kRecvTradeColumn, row))));
+    recv_date_list << ui_.cellText(grid, kRecvDateColumn, row);
+    recv_sender_list << ui_.cellText(grid, kRecvSenderColumn, row);
+    recv_serial_list << ui_.cellText(grid, kRecvSerialColumn, row);
+    recv_request_serial_list << ui_.cellText(grid, kRecvSerialColumn, row);
   }
   recv_selected_count = static_cast<int>(recv_work_list.size());
   if (recv_selected_count > 0) {
@@ -241,11 +242,11 @@ void LinkSession::MarkFetchedRow() {
   const LinkGrid grid = LinkGrid::StringGrid2;
   const int rows = ui_.rowCount(grid);
   for (int row = 1; row < rows; ++row) {
-    if (ui_.cellText(grid, 0, row) == receive::WaitingText() &&
-        ui_.cellText(grid, 8, row) == recv_request_serial_list.value(recv_index) &&
-        ui_.cellText(grid, 2, row) == recv_sender_list.value(recv_index) &&
-        ui_.cellText(grid, 4, row) == recv_date_list.value(recv_index)) {
-      ui_.setCellText(grid, 0, row, receive::DoneText());
+    if (ui_.cellText(grid, kRecvStatusColumn, row) == receive::WaitingText() &&
+        ui_.cellText(grid, kRecvSerialColumn, row) == recv_request_serial_list.value(recv_index) &&
+        ui_.cellText(grid, kRecvSenderColumn, row) == recv_sender_list.value(recv_index) &&
+        ui_.cellText(grid, kRecvDateColumn, row) == recv_date_list.value(recv_index)) {
+      ui_.setCellText(grid, kRecvStatusColumn, row, receive::DoneText());
       return;
     }
   }

@@ -1,10 +1,13 @@
 #include "receive/receive_messages.h"
 
 #include "receive/message_fields.h"
+#include "trade_codes.h"
 
 namespace vanlink::receive {
 
-int KindCodeForWork(QByteArrayView work) { return work == "300" ? 3 : 2; }
+int KindCodeForWork(QByteArrayView work) {
+  return station::KindCodeOf(station::DirectionOfBusiness(work)) - '0';
+}
 
 std::size_t FormatReceiveRequest(MessageBuffer& out, int kind_code, const QByteArray& van_user_code,
                                  const QByteArray& sender_code, const DateTimeText& sent_at,

@@ -24,7 +24,7 @@ inline constexpr auto kBlanks983 = [] {
 inline constexpr int kMaxRecordLength = 149;
 inline constexpr qsizetype kRecordsStart = 64;
 
-// 3 for a deposit file (business "300"), 2 for every other.
+// The kind code of a receive request for a file of this business code: 3 deposit, 2 withdrawal.
 int KindCodeForWork(QByteArrayView work);
 
 // 0700/100 "R", 75 characters with four-character codes. Each returns the text length.

@@ -19,15 +19,15 @@ int LinkSession::PopupRow() const {
 
 void LinkSession::N3Click() {
   const int row = PopupRow();
-  if (!receive::IsReceiveKind(ui_.cellText(LinkGrid::StringGrid2, 1, row))) {
+  if (!receive::IsReceiveKind(ui_.cellText(LinkGrid::StringGrid2, kRecvKindColumn, row))) {
     ShowNotice(QStringLiteral("송신된 데이타는 수신받을 수 없습니다!"), 2);
     return;
   }
-  ui_.setCellText(LinkGrid::StringGrid2, 0, row, receive::WaitingText());
+  ui_.setCellText(LinkGrid::StringGrid2, kRecvStatusColumn, row, receive::WaitingText());
 }
 
 void LinkSession::N4Click() {
-  ui_.setCellText(LinkGrid::StringGrid2, 0, PopupRow(), receive::RefusedText());
+  ui_.setCellText(LinkGrid::StringGrid2, kRecvStatusColumn, PopupRow(), receive::RefusedText());
 }
 
 }  // namespace vanlink

@@ -21,13 +21,14 @@ station::SendFileKey LinkSession::SendingFileKey() const {
 }
 
 station::SendFileKey LinkSession::SendRowFileKey(int grid_row) const {
-  return {ui_.cellText(LinkGrid::StringGrid1, 3, grid_row),
+  return {ui_.cellText(LinkGrid::StringGrid1, kSendDateColumn, grid_row),
           TwoDigitTradeCode(send_trade_codes[std::size_t(grid_row - 1)]),
-          ui_.cellText(LinkGrid::StringGrid1, 2, grid_row)};
+          ui_.cellText(LinkGrid::StringGrid1, kSendInstitutionColumn, grid_row)};
 }
 
 void LinkSession::PassOverInDoubtRow(int grid_row) {
-  ui_.setCellText(LinkGrid::StringGrid1, 0, grid_row, QString::fromUtf8(station::kInDoubtStatus));
+  ui_.setCellText(LinkGrid::StringGrid1, kSendStatusColumn, grid_row,
+                  QString::fromUtf8(station::kInDoubtStatus));
   ShowStatus(u"%1 파일은 송신결과 확인이 필요하여 송신하지 않습니다. (확인필요)"_qs.arg(
                  InstitutionAndDate(SendRowFileKey(grid_row))),
              true);
@@ -36,10 +37,12 @@ void LinkSession::PassOverInDoubtRow(int grid_row) {
 void LinkSession::MarkSendingFileInDoubt() {
   last_block_journaled = false;
   const int grid_row = send_row + 1;
-  if (ui_.cellText(LinkGrid::StringGrid1, 2, grid_row) != sending_institution_code ||
-      ui_.cellText(LinkGrid::StringGrid1, 3, grid_row) != sending_trade_date)
+  if (ui_.cellText(LinkGrid::StringGrid1, kSendInstitutionColumn, grid_row) !=
+          sending_institution_code ||
+      ui_.cellText(LinkGrid::StringGrid1, kSendDateColumn, grid_row) != sending_trade_date)
     return;
-  ui_.setCellText(LinkGrid::StringGrid1, 0, grid_row, QString::fromUtf8(station::kInDoubtStatus));
+  ui_.setCellText(LinkGrid::StringGrid1, kSendStatusColumn, grid_row,
+                  QString::fromUtf8(station::kInDoubtStatus));
   ShowStatus(
       u"%1 파일의 마지막 블록을 송신한 후 응답을 받지 못했습니다. 확인필요로 표시합니다."_qs.arg(
           InstitutionAndDate(SendingFileKey())),
@@ -58,7 +61,7 @@ std::optional<QList<station::InDoubtFile>> LinkSession::SelectedInDoubtRuns(int 
     return std::nullopt;
   }
   if (grid_row < 1 || grid_row > send_row_count ||
-      ui_.cellText(LinkGrid::StringGrid1, 0, grid_row) !=
+      ui_.cellText(LinkGrid::StringGrid1, kSendStatusColumn, grid_row) !=
           QString::fromUtf8(station::kInDoubtStatus)) {
     ShowNotice(u"확인필요 상태의 파일만 처리할 수 있습니다."_qs, 2);
     return std::nullopt;
@@ -112,7 +115,8 @@ void LinkSession::N5Click() {
     ShowStatus(u"송신기록(send_journal)에 기록할 수 없어 처리하지 않았습니다: "_qs + error, true);
     return;
   }
-  ui_.setCellText(LinkGrid::StringGrid1, 0, grid_row, QString::fromUtf8(kWaitingStatus));
+  ui_.setCellText(LinkGrid::StringGrid1, kSendStatusColumn, grid_row,
+                  QString::fromUtf8(kWaitingStatus));
   ShowStatus(u"%1 파일을 송신대기로 바꾸었습니다. 데이타 송신으로 다시 송신합니다."_qs.arg(
                  InstitutionAndDate(key)),
              true);
@@ -144,7 +148,8 @@ void LinkSession::N6Click() {
   if (!run_holds_lock) ReleaseExchangeLock();
   for (const QString& failure : booking.failures) ShowStatus(failure, true);
   if (!booking.booked) return;
-  ui_.setCellText(LinkGrid::StringGrid1, 0, grid_row, QString::fromUtf8(kSentStatus));
+  ui_.setCellText(LinkGrid::StringGrid1, kSendStatusColumn, grid_row,
+                  QString::fromUtf8(kSentStatus));
   ShowStatus(u"%1 파일을 송신완료로 처리했습니다."_qs.arg(InstitutionAndDate(key)), true);
 }
 

@@ -37,7 +37,9 @@ bool LinkSession::SendRunUnderWay() const {
 int LinkSession::WaitingSendRows() const {
   int waiting = 0;
   for (int row = 1; row <= send_row_count; ++row)
-    if (ui_.cellText(LinkGrid::StringGrid1, 0, row) == QString::fromUtf8(kWaitingStatus)) ++waiting;
+    if (ui_.cellText(LinkGrid::StringGrid1, kSendStatusColumn, row) ==
+        QString::fromUtf8(kWaitingStatus))
+      ++waiting;
   return waiting;
 }
 
@@ -76,7 +78,7 @@ void LinkSession::FlatButton7Click() {
 void LinkSession::RequestNextFile() {
   for (; send_row < send_row_count; ++send_row) {
     const int grid_row = send_row + 1;
-    const QString status = ui_.cellText(LinkGrid::StringGrid1, 0, grid_row);
+    const QString status = ui_.cellText(LinkGrid::StringGrid1, kSendStatusColumn, grid_row);
     if (status == QString::fromUtf8(station::kInDoubtStatus)) {
       PassOverInDoubtRow(grid_row);
       continue;
@@ -92,8 +94,10 @@ void LinkSession::RequestNextFile() {
     }
     if (!SendRowMayGo(grid_row)) continue;
     // A record is never cut: a file with a longer line stays waiting, untouched.
-    const QString institution = ui_.cellText(LinkGrid::StringGrid1, 2, grid_row);
-    const auto path = root_.sendFile(ui_.cellText(LinkGrid::StringGrid1, 3, grid_row), institution);
+    const QString institution =
+        ui_.cellText(LinkGrid::StringGrid1, kSendInstitutionColumn, grid_row);
+    const auto path =
+        root_.sendFile(ui_.cellText(LinkGrid::StringGrid1, kSendDateColumn, grid_row), institution);
     const SendFileCheck check = path ? CheckSendFile(*path) : SendFileCheck{};
     if (check.first_long_line > 0) {
       const QString text =
@@ -166,8 +170,8 @@ int LinkSession::OpenSendFile() {
   send_kind = {kind ? kind->kind_code : '\0', '\0'};
   const int grid_row = send_row + 1;
   sending_trade_code = send_trade_codes[std::size_t(send_row)];
-  sending_trade_date = ui_.cellText(LinkGrid::StringGrid1, 3, grid_row);
-  sending_institution_code = ui_.cellText(LinkGrid::StringGrid1, 2, grid_row);
+  sending_trade_date = ui_.cellText(LinkGrid::StringGrid1, kSendDateColumn, grid_row);
+  sending_institution_code = ui_.cellText(LinkGrid::StringGrid1, kSendInstitutionColumn, grid_row);
   const auto path = root_.sendFile(sending_trade_date, sending_institution_code);
   if (send_file_open) {
     send_file.close();
@@ -257,7 +261,8 @@ void LinkSession::DataBlockReply(const MessageBuffer& plain, int decrypt_result)
     const bool booked = BookSentFile();
     ui_.setProgress(100);
     if (booked) {
-      ui_.setCellText(LinkGrid::StringGrid1, 0, send_row + 1, QString::fromUtf8(kSentStatus));
+      ui_.setCellText(LinkGrid::StringGrid1, kSendStatusColumn, send_row + 1,
+                      QString::fromUtf8(kSentStatus));
       ++run_files_sent;
       run_records_sent += send_record_count;
     } else {
@@ -348,7 +353,9 @@ ExchangeOutcome LinkSession::SendRunEnding() const {
   if (send_run_fault) return *send_run_fault;
   int left = 0;
   for (int row = 1; row <= send_row_count; ++row)
-    if (ui_.cellText(LinkGrid::StringGrid1, 0, row) != QString::fromUtf8(kSentStatus)) ++left;
+    if (ui_.cellText(LinkGrid::StringGrid1, kSendStatusColumn, row) !=
+        QString::fromUtf8(kSentStatus))
+      ++left;
   if (left > 0)
     return {Exchange::SendRun, Ending::InDoubt, {}, LocalCause::None, u"%1건"_qs.arg(left)};
   return {Exchange::SendRun, send_run_files > 0 ? Ending::Done : Ending::NothingToDo};

@@ -2,6 +2,8 @@
 #include "send/send_list.h"
 #include "session/link_session.h"
 
+#include <utility>
+
 namespace vanlink {
 namespace {
 
@@ -55,10 +57,14 @@ void LinkSession::LoadSendList() {
     ui_.setRowCount(LinkGrid::StringGrid1, n + 1);
   for (int i = 0; i < n; ++i) {
     const SendListRow& row = list.rows[i];
-    const QString cells[kSendGridColumns] = {row.status,     row.trade_name, row.institution_code,
-                                             row.trade_date, row.count,      row.amount};
-    for (int column = 0; column < kSendGridColumns; ++column)
-      ui_.setCellText(LinkGrid::StringGrid1, column, i + 1, cells[column]);
+    const std::pair<SendColumn, QString> cells[] = {{kSendStatusColumn, row.status},
+                                                    {kSendTradeColumn, row.trade_name},
+                                                    {kSendInstitutionColumn, row.institution_code},
+                                                    {kSendDateColumn, row.trade_date},
+                                                    {kSendCountColumn, row.count},
+                                                    {kSendAmountColumn, row.amount}};
+    for (const auto& [column, text] : cells)
+      ui_.setCellText(LinkGrid::StringGrid1, column, i + 1, text);
     send_trade_list << row.trade_code;
     send_listed_facts << row.facts;
     send_trade_codes[std::size_t(i)] = row.trade_code_value;
@@ -113,11 +119,12 @@ void LinkSession::N2Click() { MarkSelectedSendRow(kExcludedStatus); }
 void LinkSession::MarkSelectedSendRow(const char* status) {
   const int row = SelectedSendRow();
   // A file in doubt is settled only by the clerk's two choices, each after its question.
-  if (ui_.cellText(LinkGrid::StringGrid1, 0, row) == QString::fromUtf8(station::kInDoubtStatus)) {
+  if (ui_.cellText(LinkGrid::StringGrid1, kSendStatusColumn, row) ==
+      QString::fromUtf8(station::kInDoubtStatus)) {
     ShowNotice(u"확인필요 파일은 '다시 송신' 또는 '송신완료 처리'로 처리하시기 바랍니다."_qs, 3);
     return;
   }
-  ui_.setCellText(LinkGrid::StringGrid1, 0, row, QString::fromUtf8(status));
+  ui_.setCellText(LinkGrid::StringGrid1, kSendStatusColumn, row, QString::fromUtf8(status));
 }
 
 }  // namespace vanlink

@@ -48,7 +48,8 @@ bool LinkSession::SendRowMayGo(int grid_row) {
     return false;
   }
   const PassOver pass = PassOverFor(recheck);
-  ui_.setCellText(LinkGrid::StringGrid1, 0, grid_row, QString::fromUtf8(pass.status));
+  ui_.setCellText(LinkGrid::StringGrid1, kSendStatusColumn, grid_row,
+                  QString::fromUtf8(pass.status));
   ShowStatus(u"[기관코드 %1, 이체일자 %2] 파일은 송신하지 않습니다: %3"_qs.arg(
                  key.institution_code, key.trade_date, pass.reason),
              true);

@@ -7,7 +7,7 @@ namespace {
 
 std::optional<TradeKind> KindOf(const station::TradeCode* code) {
   if (!code) return std::nullopt;
-  return TradeKind{code->kind_code, code->data_table, code->history_table};
+  return TradeKind{station::KindCodeOf(code->direction), code->data_table, code->history_table};
 }
 
 }  // namespace

@@ -33,21 +33,27 @@ enum class PasswordEdit {
 inline constexpr int kSendGridColumns = 6;
 inline constexpr int kRecvGridColumns = 10;
 
-// Columns of StringGrid1 and StringGrid2 that a reader of the grid names.
+// Columns of StringGrid1 and StringGrid2, with their titles. Every reader and writer of a cell
+// names its column.
 enum SendColumn : int {
   kSendStatusColumn = 0,       // 송신상태
-  kSendTradeColumn = 1,        // 업무구분
+  kSendTradeColumn = 1,        // 업무구분: the trade code's name
   kSendInstitutionColumn = 2,  // 기관코드
   kSendDateColumn = 3,         // 이체일자
   kSendCountColumn = 4,        // 자료건수
+  kSendAmountColumn = 5,       // 이체금액
 };
 enum RecvColumn : int {
-  kRecvStatusColumn = 0,  // 수신상태
-  kRecvSenderColumn = 2,  // 송신자코드
-  kRecvTradeColumn = 3,   // 업무구분
-  kRecvDateColumn = 4,    // 송신일자
-  kRecvCountColumn = 7,   // 데이터건수
-  kRecvSerialColumn = 8,  // 일련번호
+  kRecvStatusColumn = 0,    // 수신상태
+  kRecvKindColumn = 1,      // 수신구분: "수신", "미수신", "기수신", "송신"
+  kRecvSenderColumn = 2,    // 송신자코드
+  kRecvTradeColumn = 3,     // 업무구분: "입금" or "출금"
+  kRecvDateColumn = 4,      // 송신일자
+  kRecvTimeColumn = 5,      // 송신시간
+  kRecvDoneTimeColumn = 6,  // 송신완료시간
+  kRecvCountColumn = 7,     // 데이터건수
+  kRecvSerialColumn = 8,    // 일련번호
+  kRecvFetchedColumn = 9,   // 수신횟수
 };
 
 // What the session needs of the link window. Boxes go through station::MessageBoxes.

@@ -1,5 +1,6 @@
 #include "window/receive_grid_delegate.h"
 
+#include "session/link_ui.h"
 #include "window/titled_grid.h"
 
 #include <QApplication>
@@ -9,7 +10,8 @@
 namespace vanlink {
 
 Qt::Alignment ReceiveGridDelegate::TextAlignment(int column, int row) {
-  if (row > 0 && (column == 4 || column == 5)) return Qt::AlignRight | Qt::AlignTop;
+  if (row > 0 && (column == kRecvDateColumn || column == kRecvTimeColumn))
+    return Qt::AlignRight | Qt::AlignTop;
   return Qt::AlignHCenter | Qt::AlignTop;
 }
 

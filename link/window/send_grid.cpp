@@ -3,6 +3,7 @@
 #include "window/send_grid.h"
 
 #include "cp949.h"
+#include "session/link_ui.h"
 #include "window/titled_grid.h"
 #include "window/tmainfrm.h"
 
@@ -19,7 +20,7 @@ constexpr int kRightMargin = 2;
 }  // namespace
 
 Qt::Alignment SendCellAlignment(int column, int row) {
-  const bool number = row > 0 && (column == 4 || column == 5);
+  const bool number = row > 0 && (column == kSendCountColumn || column == kSendAmountColumn);
   return (number ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignTop;
 }
 
@@ -76,7 +77,8 @@ void TMainFrm::WireSendGrid() {
 void TMainFrm::StringGrid1DblClick() {
   const QPoint at(session_->SendGridMouseX(), session_->SendGridMouseY());
   const int row = StringGrid1->rowAtPoint(at);
-  if (row < 1 || !SendRowOffersPopup(cellText(LinkGrid::StringGrid1, 0, row))) return;
+  if (row < 1 || !SendRowOffersPopup(cellText(LinkGrid::StringGrid1, kSendStatusColumn, row)))
+    return;
   PopupMenu1->popup(StringGrid1->viewport()->mapToGlobal(at));
 }
 

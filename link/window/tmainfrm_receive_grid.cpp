@@ -27,7 +27,8 @@ void TMainFrm::StringGrid2DblClick() {
   const QPoint at = session_->RecvGridMousePosition();
   const int row = StringGrid2->rowAtPoint(at);
   if (row < 1) return;
-  if (station::cp949::Encode(cellText(LinkGrid::StringGrid2, 0, row)).size() < 2) return;
+  if (station::cp949::Encode(cellText(LinkGrid::StringGrid2, kRecvStatusColumn, row)).size() < 2)
+    return;
   PopupMenu2->popup(StringGrid2->viewport()->mapToGlobal(at));
 }
 

@@ -47,19 +47,19 @@ QString AccountCell(const AccountResultRow& a, int n, int column) {
   switch (column) {
     case kAccountLineColumn:
       return GroupedNumber(n);
-    case 1:
+    case kAccountNumberColumn:
       return a.account.trimmed();
     case kAccountAmountColumn:
       return GroupedNumber(a.amount.trimmed().toLongLong());
-    case 3:
+    case kAccountResultKindColumn:
       return a.result_kind.trimmed();
-    case 4:
+    case kAccountResultCodeColumn:
       return a.result_code.trimmed();
-    case 5:
+    case kAccountOutcomeColumn:
       return !a.has_result ? QStringLiteral("결과없음")
              : a.refused   ? QStringLiteral("불능")
                            : QStringLiteral("정상");
-    case 6:
+    case kAccountMeaningColumn:
       return ResultMeaning(a.has_result, a.result_code);
   }
   return {};

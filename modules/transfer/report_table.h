@@ -17,9 +17,16 @@ station::ReportTable TransferAccountsTable(const TransferSummary& transfer,
 
 // One file's accounts, cell by cell, for a grid that draws only what it shows. The line
 // number column counts from 1 in the file's order.
-inline constexpr int kAccountLineColumn = 0;
-inline constexpr int kAccountAmountColumn = 2;
-inline constexpr int kAccountColumnCount = 7;
+enum AccountColumn : int {
+  kAccountLineColumn = 0,        // 순번
+  kAccountNumberColumn = 1,      // 계좌번호
+  kAccountAmountColumn = 2,      // 금액
+  kAccountResultKindColumn = 3,  // 결과구분
+  kAccountResultCodeColumn = 4,  // 결과코드
+  kAccountOutcomeColumn = 5,     // 처리결과
+  kAccountMeaningColumn = 6,     // 결과내용
+  kAccountColumnCount = 7,
+};
 QStringList AccountHeadings();
 QList<int> AccountNumberColumns();
 QString AccountCell(const AccountResultRow& account, int n, int column);

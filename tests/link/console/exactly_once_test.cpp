@@ -86,7 +86,7 @@ class ExactlyOnce : public ::testing::Test {
   QStringList SendGridStatuses(const RecordingLinkUi& ui) const {
     QStringList cells;
     for (int row = 1; row < ui.rowCount(LinkGrid::StringGrid1); ++row)
-      cells << ui.cellText(LinkGrid::StringGrid1, 0, row);
+      cells << ui.cellText(LinkGrid::StringGrid1, vanlink::kSendStatusColumn, row);
     return cells;
   }
 

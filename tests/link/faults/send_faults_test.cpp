@@ -154,8 +154,11 @@ class SendFaults : public ::testing::TestWithParam<BrokenSend> {
     s.FlatButton2Click();
     int row = 0;
     for (int r = 1; r < t_.ui.rowCount(vanlink::LinkGrid::StringGrid1); ++r)
-      if (t_.ui.cellText(vanlink::LinkGrid::StringGrid1, 2, r) == code) row = r;
-    if (t_.ui.cellText(vanlink::LinkGrid::StringGrid1, 0, row) != u"확인필요"_qs)
+      if (t_.ui.cellText(vanlink::LinkGrid::StringGrid1, vanlink::kSendInstitutionColumn, r) ==
+          code)
+        row = r;
+    if (t_.ui.cellText(vanlink::LinkGrid::StringGrid1, vanlink::kSendStatusColumn, row) !=
+        u"확인필요"_qs)
       return u"row not in doubt"_qs;
     s.StringGrid1SelectCell(row);
     // The clerk reads the question of "송신완료 처리" first and decides on what it says.
@@ -170,7 +173,8 @@ class SendFaults : public ::testing::TestWithParam<BrokenSend> {
     }
     const qsizetype again = t_.boxes.boxes.size();
     s.N5Click();
-    EXPECT_EQ(t_.ui.cellText(vanlink::LinkGrid::StringGrid1, 0, row), u"송신대기"_qs);
+    EXPECT_EQ(t_.ui.cellText(vanlink::LinkGrid::StringGrid1, vanlink::kSendStatusColumn, row),
+              u"송신대기"_qs);
     return question + u"\n--\n"_qs + t_.boxes.boxes.value(again).text;
   }
 

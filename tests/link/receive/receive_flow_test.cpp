@@ -179,9 +179,9 @@ TEST_F(ReceiveFlowFast, ListShowsEveryEntryKindAndIsAcknowledged) {
                                 u"입금"_qs, u"출금"_qs, u"입금"_qs};
   for (int i = 0; i < 6; ++i) {
     const QStringList row = Row(t, i + 1);
-    EXPECT_EQ(row[0], status[i]) << i;
-    EXPECT_EQ(row[1], kind_text[i]) << i;
-    EXPECT_EQ(row[3], business[i]) << i;
+    EXPECT_EQ(row[vanlink::kRecvStatusColumn], status[i]) << i;
+    EXPECT_EQ(row[vanlink::kRecvKindColumn], kind_text[i]) << i;
+    EXPECT_EQ(row[vanlink::kRecvTradeColumn], business[i]) << i;
   }
   EXPECT_EQ(Row(t, 1),
             (QStringList{u"수신대기"_qs, u"수신"_qs, u"BK01"_qs, u"입금"_qs, u"20261201"_qs,
@@ -279,7 +279,7 @@ TEST_F(ReceiveFlowRealTimers, ThreeFilesAreFetchedInTurnAndBooked) {
   ASSERT_TRUE(listFiles());
   ASSERT_EQ(t.ui.rowCount(LinkGrid::StringGrid2), 6);
   // Row 1 is the station's own file: even marked "수신대기" it is not fetched. Row 5 is excluded.
-  t.ui.setCellText(LinkGrid::StringGrid2, 0, 1, u"수신대기"_qs);
+  t.ui.setCellText(LinkGrid::StringGrid2, vanlink::kRecvStatusColumn, 1, u"수신대기"_qs);
   t.session().StringGrid2SelectCell(0, 5);
   t.session().N4Click();
 
@@ -311,9 +311,10 @@ TEST_F(ReceiveFlowRealTimers, ThreeFilesAreFetchedInTurnAndBooked) {
   EXPECT_EQ(answers[2].right(6), u"000015"_qs);          // fifteen records
   EXPECT_EQ(HostMessages(t, u"C2S"_qs, u"0800900"_qs).value(0).mid(30, 11), u"00000001500"_qs);
 
-  EXPECT_EQ(Row(t, 1)[0], u"수신대기"_qs);
-  for (int row : {2, 3, 4}) EXPECT_EQ(Row(t, row)[0], u"수신완료"_qs) << row;
-  EXPECT_EQ(Row(t, 5)[0], u"수신불가"_qs);
+  EXPECT_EQ(Row(t, 1)[vanlink::kRecvStatusColumn], u"수신대기"_qs);
+  for (int row : {2, 3, 4})
+    EXPECT_EQ(Row(t, row)[vanlink::kRecvStatusColumn], u"수신완료"_qs) << row;
+  EXPECT_EQ(Row(t, 5)[vanlink::kRecvStatusColumn], u"수신불가"_qs);
 
   EXPECT_EQ(detail(Table::kelmarin, "1100000000000001"), (QStringList{u"0"_qs, u"00"_qs, u"2"_qs}));
   EXPECT_EQ(detail(Table::kelmarin, "1100000000000002"), (QStringList{u"1"_qs, u"12"_qs, u"2"_qs}));
@@ -473,7 +474,7 @@ TEST_F(ReceiveFlowFast, HostRefusesTheRequest) {
   t.session().FlatButton4Click();
   ASSERT_TRUE(hostSawClose());
   EXPECT_TRUE(t.ui.status_lines.contains(u" 수신받을 파일이 없습니다.(2)"_qs));
-  EXPECT_EQ(Row(t, 1)[0], QString());
+  EXPECT_EQ(Row(t, 1)[vanlink::kRecvStatusColumn], QString());
   EXPECT_EQ(TempFiles(t), QStringList());
 }
 
@@ -486,7 +487,7 @@ TEST_F(ReceiveFlowFast, HostRefusesMidFileAndTheWrittenRecordsStay) {
   t.session().FlatButton4Click();
   ASSERT_TRUE(hostSawClose());
   EXPECT_TRUE(t.ui.status_lines.contains(u" 데이터 수신전문 응답 오류.."_qs));
-  EXPECT_EQ(Row(t, 1)[0], QString());
+  EXPECT_EQ(Row(t, 1)[vanlink::kRecvStatusColumn], QString());
   EXPECT_EQ(FileLines(t.station.path(u"temp/BK01_20261201_051.txt"_qs)).size(), 12);
 }
 
@@ -499,7 +500,7 @@ TEST_F(ReceiveFlowFast, CorruptDataMessageKeepsWhatWasWritten) {
   t.session().FlatButton4Click();
   ASSERT_TRUE(
       t.waitUntil([&] { return t.ui.status_lines.contains(u" 데이터 전송 응답 복호화 오류"_qs); }));
-  EXPECT_EQ(Row(t, 1)[0], QString());
+  EXPECT_EQ(Row(t, 1)[vanlink::kRecvStatusColumn], QString());
   EXPECT_TRUE(SocketConnected(t));
   EXPECT_EQ(FileLines(t.station.path(u"temp/BK01_20261201_051.txt"_qs)).size(), 12);
 }
@@ -514,7 +515,7 @@ TEST_F(ReceiveFlowFast, SilentHostEndsTheRunAndKeepsTheTempFile) {
   ASSERT_TRUE(hostSawClose());
   EXPECT_TRUE(t.ui.noticeTexts().contains(u"VOREL으로 부터 응답이 없습니다."_qs));
   EXPECT_EQ(FileLines(t.station.path(u"temp/BK01_20261201_051.txt"_qs)).size(), 12);
-  EXPECT_EQ(Row(t, 1)[0], u"수신대기"_qs);
+  EXPECT_EQ(Row(t, 1)[vanlink::kRecvStatusColumn], u"수신대기"_qs);
 }
 
 // Records longer than 149 characters are refused whole: nothing of the message is written and it
@@ -682,27 +683,27 @@ TEST_F(ReceiveFlowFast, ReadDuringABoxWaitsForTheReadInHand) {
   ASSERT_GE(reply, 0) << t.ui.memo_history.join(u'\n').toStdString();
   EXPECT_EQ(t.ui.memo_history.count(u"목록조회 응답송신"_qs), 1);
   EXPECT_GT(t.ui.memo_history.indexOf(u"목록조회 응답송신"_qs), reply);
-  EXPECT_EQ(Row(t, 1)[2], u"BK01"_qs);
+  EXPECT_EQ(Row(t, 1)[vanlink::kRecvSenderColumn], u"BK01"_qs);
 }
 
 // The popup items of the receive grid, on a list the host never saw.
 TEST_F(ReceiveFlowFast, PopupItemsSetTheRowStatus) {
   t.makeSession();
   t.ui.setRowCount(LinkGrid::StringGrid2, 4);
-  t.ui.setCellText(LinkGrid::StringGrid2, 1, 1, u"수신"_qs);
-  t.ui.setCellText(LinkGrid::StringGrid2, 0, 1, u"수신불가"_qs);
-  t.ui.setCellText(LinkGrid::StringGrid2, 1, 2, u"송신"_qs);
-  t.ui.setCellText(LinkGrid::StringGrid2, 0, 2, u"수신불가"_qs);
+  t.ui.setCellText(LinkGrid::StringGrid2, vanlink::kRecvKindColumn, 1, u"수신"_qs);
+  t.ui.setCellText(LinkGrid::StringGrid2, vanlink::kRecvStatusColumn, 1, u"수신불가"_qs);
+  t.ui.setCellText(LinkGrid::StringGrid2, vanlink::kRecvKindColumn, 2, u"송신"_qs);
+  t.ui.setCellText(LinkGrid::StringGrid2, vanlink::kRecvStatusColumn, 2, u"수신불가"_qs);
 
   t.session().N3Click();  // nothing selected yet: row 1
-  EXPECT_EQ(Row(t, 1)[0], u"수신대기"_qs);
+  EXPECT_EQ(Row(t, 1)[vanlink::kRecvStatusColumn], u"수신대기"_qs);
   t.session().StringGrid2SelectCell(4, 2);
   t.session().N3Click();
-  EXPECT_EQ(Row(t, 2)[0], u"수신불가"_qs);
+  EXPECT_EQ(Row(t, 2)[vanlink::kRecvStatusColumn], u"수신불가"_qs);
   EXPECT_TRUE(t.ui.noticeTexts().contains(u"송신된 데이타는 수신받을 수 없습니다!"_qs));
   t.session().StringGrid2SelectCell(0, 3);
   t.session().N4Click();
-  EXPECT_EQ(Row(t, 3)[0], u"수신불가"_qs);
+  EXPECT_EQ(Row(t, 3)[vanlink::kRecvStatusColumn], u"수신불가"_qs);
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ struct ReceiveGridWindow {
     frm->session().PrepareListGrid(1);
     grid = frm->StringGrid2;
     frm->setRowCount(LinkGrid::StringGrid2, 3);
-    frm->setCellText(LinkGrid::StringGrid2, 0, 1, u"수신대기"_qs);
-    frm->setCellText(LinkGrid::StringGrid2, 1, 1, u"수신"_qs);
+    frm->setCellText(LinkGrid::StringGrid2, vanlink::kRecvStatusColumn, 1, u"수신대기"_qs);
+    frm->setCellText(LinkGrid::StringGrid2, vanlink::kRecvKindColumn, 1, u"수신"_qs);
   }
 
   void doubleClickRow(int row) {
@@ -59,9 +59,9 @@ TEST(ReceiveGridWindow, ColumnsAndPopupItems) {
 
   w.grid->setCurrentCell(0, 3);  // the first row under the titles
   n4->trigger();
-  EXPECT_EQ(w.frm->cellText(LinkGrid::StringGrid2, 0, 1), u"수신불가"_qs);
+  EXPECT_EQ(w.frm->cellText(LinkGrid::StringGrid2, vanlink::kRecvStatusColumn, 1), u"수신불가"_qs);
   n3->trigger();
-  EXPECT_EQ(w.frm->cellText(LinkGrid::StringGrid2, 0, 1), u"수신대기"_qs);
+  EXPECT_EQ(w.frm->cellText(LinkGrid::StringGrid2, vanlink::kRecvStatusColumn, 1), u"수신대기"_qs);
 }
 
 TEST(ReceiveGridWindow, DoubleClickOpensThePopupOnlyOverAStatus) {

@@ -64,7 +64,8 @@ class KilledSend : public ::testing::Test {
     t_.makeSession();
     t_.session().FlatButton2Click();
     for (int row = 1; row < t_.ui.rowCount(LinkGrid::StringGrid1); ++row)
-      if (t_.ui.cellText(LinkGrid::StringGrid1, 2, row) == code) return row;
+      if (t_.ui.cellText(LinkGrid::StringGrid1, vanlink::kSendInstitutionColumn, row) == code)
+        return row;
     return 0;
   }
 
@@ -100,11 +101,11 @@ TEST_F(KilledSend, HeldFileIsBookedAsSent) {
 
   const int row = ListedRow(u"KIL1"_qs);
   ASSERT_GT(row, 0);
-  EXPECT_EQ(t_.ui.cellText(LinkGrid::StringGrid1, 0, row), u"확인필요"_qs);
+  EXPECT_EQ(t_.ui.cellText(LinkGrid::StringGrid1, vanlink::kSendStatusColumn, row), u"확인필요"_qs);
   t_.session().StringGrid1SelectCell(row);
   t_.boxes.answers = {true};
   t_.session().N6Click();
-  EXPECT_EQ(t_.ui.cellText(LinkGrid::StringGrid1, 0, row), u"송신완료"_qs);
+  EXPECT_EQ(t_.ui.cellText(LinkGrid::StringGrid1, vanlink::kSendStatusColumn, row), u"송신완료"_qs);
   EXPECT_EQ(Status(u"KIL1"_qs), u"2"_qs);
   EXPECT_FALSE(station::SendFileInDoubt(db_, {u"20261216"_qs, u"91"_qs, u"KIL1"_qs}));
   EXPECT_EQ(HostCopies(u"KIL1"_qs), 1);
@@ -120,14 +121,14 @@ TEST_F(KilledSend, LostFileIsSentAgain) {
   ASSERT_TRUE(t_.startHost());
   const int row = ListedRow(u"KIL2"_qs);
   ASSERT_GT(row, 0);
-  EXPECT_EQ(t_.ui.cellText(LinkGrid::StringGrid1, 0, row), u"확인필요"_qs);
+  EXPECT_EQ(t_.ui.cellText(LinkGrid::StringGrid1, vanlink::kSendStatusColumn, row), u"확인필요"_qs);
   ASSERT_TRUE(t_.connectLink() && t_.openBusinessDay());
   t_.session().FlatButton2Click();
-  EXPECT_EQ(t_.ui.cellText(LinkGrid::StringGrid1, 0, row), u"확인필요"_qs);
+  EXPECT_EQ(t_.ui.cellText(LinkGrid::StringGrid1, vanlink::kSendStatusColumn, row), u"확인필요"_qs);
   t_.session().StringGrid1SelectCell(row);
   t_.boxes.answers = {true};
   t_.session().N5Click();
-  ASSERT_EQ(t_.ui.cellText(LinkGrid::StringGrid1, 0, row), u"송신대기"_qs);
+  ASSERT_EQ(t_.ui.cellText(LinkGrid::StringGrid1, vanlink::kSendStatusColumn, row), u"송신대기"_qs);
   t_.session().FlatButton7Click();
   ASSERT_TRUE(LinkTestStation::waitUntil([&] {
     return t_.ui.memo_history.contains(u"모든파일을 송신했습니다!!!"_qs);

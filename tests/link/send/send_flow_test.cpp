@@ -82,7 +82,7 @@ class SendFlow : public ::testing::Test {
 
   vanlink::LinkSession& session() { return t_.session(); }
 
-  QStringList Column(int column) {
+  QStringList Column(vanlink::SendColumn column) {
     QStringList cells;
     for (int row = 1; row < t_.ui.rowCount(LinkGrid::StringGrid1); ++row)
       cells << t_.ui.cellText(LinkGrid::StringGrid1, column, row);
@@ -140,10 +140,13 @@ TEST_F(SendFlow, SendsEveryWaitingFileInBlocksAndBooksIt) {
   ASSERT_TRUE(Connect()) << t_.host_error.toStdString();
 
   session().FlatButton2Click();
-  EXPECT_EQ(Column(2), (QStringList{u"I025"_qs, u"I024"_qs, u"SKIP"_qs, u"O000"_qs}));
-  EXPECT_EQ(Column(1), (QStringList{u"급여이체"_qs, {}, u"급여이체"_qs, u"자동이체"_qs}));
-  EXPECT_EQ(Column(4), (QStringList{u"25"_qs, u"24"_qs, u"1"_qs, u"0"_qs}));
-  EXPECT_EQ(Column(5), (QStringList{u"1,234,567"_qs, u"-500"_qs, u"1"_qs, u"0"_qs}));
+  EXPECT_EQ(Column(vanlink::kSendInstitutionColumn),
+            (QStringList{u"I025"_qs, u"I024"_qs, u"SKIP"_qs, u"O000"_qs}));
+  EXPECT_EQ(Column(vanlink::kSendTradeColumn),
+            (QStringList{u"급여이체"_qs, {}, u"급여이체"_qs, u"자동이체"_qs}));
+  EXPECT_EQ(Column(vanlink::kSendCountColumn), (QStringList{u"25"_qs, u"24"_qs, u"1"_qs, u"0"_qs}));
+  EXPECT_EQ(Column(vanlink::kSendAmountColumn),
+            (QStringList{u"1,234,567"_qs, u"-500"_qs, u"1"_qs, u"0"_qs}));
   EXPECT_TRUE(t_.ui.enabled(vanlink::LinkButton::FlatButton7));
   EXPECT_FALSE(t_.ui.enabled(vanlink::LinkButton::FlatButton4));
 
@@ -184,7 +187,7 @@ TEST_F(SendFlow, SendsEveryWaitingFileInBlocksAndBooksIt) {
   EXPECT_EQ(log.filter(u"[가맹점->VOREL(개별종료요청전문)]"_qs).size(), 3);
   EXPECT_EQ(log.filter(u"[가맹점->VOREL(전체종료요청전문)]"_qs).size(), 1);
 
-  EXPECT_EQ(Column(0),
+  EXPECT_EQ(Column(vanlink::kSendStatusColumn),
             (QStringList{u"송신완료"_qs, u"송신완료"_qs, u"송신불가"_qs, u"송신완료"_qs}));
   EXPECT_EQ(SqlRows(db_, u"SELECT Gikwan_code, Status FROM kinhistory"_qs),
             (QList<QStringList>{{u"I025"_qs, u"2"_qs},
@@ -326,7 +329,7 @@ TEST_P(InterruptedSend, LeavesTheFileWaiting) {
   ASSERT_TRUE(WaitForMemo(expected)) << t_.ui.memo_history.join(u'\n').toStdString();
 
   EXPECT_FALSE(session().socket().isOpen());
-  EXPECT_EQ(Column(0), QStringList{u"송신대기"_qs});
+  EXPECT_EQ(Column(vanlink::kSendStatusColumn), QStringList{u"송신대기"_qs});
   EXPECT_EQ(SqlRows(db_, u"SELECT Status FROM kinhistory"_qs), QList<QStringList>{{u"1"_qs}});
   EXPECT_EQ(SqlRows(db_, u"SELECT DISTINCT Send_recv FROM kelmarin"_qs),
             QList<QStringList>{{u"0"_qs}});
@@ -353,7 +356,8 @@ TEST_F(SendFlow, FilesThatCannotBeSentStayWaitingAndTheClerkIsTold) {
   ASSERT_TRUE(Connect()) << t_.host_error.toStdString();
 
   session().FlatButton2Click();
-  EXPECT_EQ(Column(0), (QStringList{u"송신대기"_qs, u"송신불가"_qs, u"송신대기"_qs}));
+  EXPECT_EQ(Column(vanlink::kSendStatusColumn),
+            (QStringList{u"송신대기"_qs, u"송신불가"_qs, u"송신대기"_qs}));
   EXPECT_TRUE(t_.ui.memo_history.contains(
       u"업무구분 [55]은 송신할 수 없는 업무입니다. 송신불가로 표시합니다."_qs));
   session().StringGrid1SelectCell(2);
@@ -368,7 +372,8 @@ TEST_F(SendFlow, FilesThatCannotBeSentStayWaitingAndTheClerkIsTold) {
   EXPECT_EQ(Heads(SendRequests()),
             (QList<QByteArray>{"20700100 00 0000001", "20710100 03 0000001", "00800800 00 0000001",
                                "00800900 00 0000001"}));
-  EXPECT_EQ(Column(0), (QStringList{u"송신대기"_qs, u"송신대기"_qs, u"송신완료"_qs}));
+  EXPECT_EQ(Column(vanlink::kSendStatusColumn),
+            (QStringList{u"송신대기"_qs, u"송신대기"_qs, u"송신완료"_qs}));
   EXPECT_EQ(SqlRows(db_, u"SELECT Gikwan_code, Status FROM kinhistory"_qs),
             (QList<QStringList>{{u"LONG"_qs, u"1"_qs}, {u"ODD1"_qs, u"1"_qs}}));
   EXPECT_EQ(SqlRows(db_, u"SELECT Send_recv FROM kelmarin"_qs), QList<QStringList>{{u"0"_qs}});
@@ -419,7 +424,7 @@ TEST_F(SendFlow, FilesChangedSinceTheListArePassedOver) {
             TransferFile(3, "33"), 1);
   ASSERT_TRUE(Connect()) << t_.host_error.toStdString();
   session().FlatButton2Click();
-  ASSERT_EQ(Column(0), QStringList(6, u"송신대기"_qs));
+  ASSERT_EQ(Column(vanlink::kSendStatusColumn), QStringList(6, u"송신대기"_qs));
 
   ASSERT_TRUE(
       QSqlQuery(db_).exec(u"UPDATE kinhistory SET Status = '2' WHERE Gikwan_code = 'SENT'"_qs));
@@ -435,8 +440,9 @@ TEST_F(SendFlow, FilesChangedSinceTheListArePassedOver) {
 
   session().FlatButton7Click();
   ASSERT_TRUE(WaitForMemo(kAllSent)) << t_.ui.memo_history.join(u'\n').toStdString();
-  EXPECT_EQ(Column(0), (QStringList{u"송신완료"_qs, u"확인필요"_qs, u"송신불가"_qs, u"송신불가"_qs,
-                                    u"송신불가"_qs, u"송신완료"_qs}));
+  EXPECT_EQ(Column(vanlink::kSendStatusColumn),
+            (QStringList{u"송신완료"_qs, u"확인필요"_qs, u"송신불가"_qs, u"송신불가"_qs,
+                         u"송신불가"_qs, u"송신완료"_qs}));
   EXPECT_EQ(Heads(SendRequests()),
             (QList<QByteArray>{"30700100 00 0000001", "30710100 03 0000001", "00800800 00 0000001",
                                "00800900 00 0000001"}));
@@ -455,7 +461,8 @@ TEST_F(SendFlow, FilesChangedSinceTheListArePassedOver) {
   // Nothing of a list left to send: the run says so and not that all was sent.
   ASSERT_TRUE(t_.connectLink() && t_.openBusinessDay());
   session().FlatButton2Click();
-  ASSERT_EQ(Column(2), (QStringList{u"DOUB"_qs, u"FILE"_qs, u"ROWS"_qs}));
+  ASSERT_EQ(Column(vanlink::kSendInstitutionColumn),
+            (QStringList{u"DOUB"_qs, u"FILE"_qs, u"ROWS"_qs}));
   ASSERT_TRUE(QSqlQuery(db_).exec(
       u"UPDATE kinhistory SET Status = '2' WHERE Gikwan_code IN ('FILE', 'ROWS')"_qs));
   session().FlatButton7Click();
@@ -471,7 +478,7 @@ TEST_F(SendFlow, ListBeyondItsSizeAndEmptyListAreToldToTheClerk) {
   session().FlatButton2Click();
   EXPECT_TRUE(t_.ui.noticeTexts().contains(u"송신할 목록이 없습니다."_qs));
   EXPECT_EQ(t_.ui.rowCount(LinkGrid::StringGrid1), 2);
-  EXPECT_EQ(Column(0), QStringList{QString()});
+  EXPECT_EQ(Column(vanlink::kSendStatusColumn), QStringList{QString()});
   session().FlatButton7Click();
   EXPECT_TRUE(t_.ui.noticeTexts().contains(u"송신대기에있는 파일이 없습니다!!!"_qs));
 
@@ -482,7 +489,7 @@ TEST_F(SendFlow, ListBeyondItsSizeAndEmptyListAreToldToTheClerk) {
   db_.commit();
   session().FlatButton2Click();
   EXPECT_EQ(t_.ui.rowCount(LinkGrid::StringGrid1), 1001);
-  EXPECT_EQ(Column(2).first(), u"C0001"_qs);  // deposit rows first
+  EXPECT_EQ(Column(vanlink::kSendInstitutionColumn).first(), u"C0001"_qs);  // deposit rows first
   const QString beyond =
       u"송신대기 파일이 1000건을 넘어 3건은 목록에 없습니다. 송신 후 다시 목록요청 하십시오."_qs;
   EXPECT_TRUE(t_.ui.noticeTexts().contains(beyond));

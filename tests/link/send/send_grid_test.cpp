@@ -42,7 +42,9 @@ struct SendGridWindow {
     frm->session().FlatButton2Click();
   }
 
-  QString status(int row) const { return frm->cellText(LinkGrid::StringGrid1, 0, row); }
+  QString status(int row) const {
+    return frm->cellText(LinkGrid::StringGrid1, vanlink::kSendStatusColumn, row);
+  }
   QPoint cellCentre(int row, int column = 0) const {
     return frm->StringGrid1->visualRect(frm->StringGrid1->model()->index(row - 1, column)).center();
   }
@@ -96,7 +98,8 @@ TEST(SendGrid, DoubleClickOffersThePopupOnlyOnAListedRow) {
   w.frm->PopupMenu1->hide();
 
   w.frm->session().ClearGrids();
-  w.frm->setCellText(LinkGrid::StringGrid1, 1, 1, u"x"_qs);  // a cell to aim at
+  w.frm->setCellText(LinkGrid::StringGrid1, vanlink::kSendTradeColumn, 1,
+                     u"x"_qs);  // a cell to aim at
   ASSERT_EQ(w.status(1), QString());
   DoubleClick(w.frm->StringGrid1->viewport(), w.cellCentre(1, 1));
   EXPECT_FALSE(w.frm->PopupMenu1->isVisible());

@@ -27,8 +27,8 @@ TEST(LinkConnection, KeyAcceptedEnablesOpeningAndClearsTheWindow) {
   ASSERT_TRUE(t.startHost()) << t.host_error.toStdString();
   auto& s = t.makeSession();
   t.ui.setRowCount(LinkGrid::StringGrid2, 150);
-  t.ui.setCellText(LinkGrid::StringGrid2, 3, 120, QStringLiteral("old"));
-  t.ui.setCellText(LinkGrid::StringGrid1, 0, 1, QStringLiteral("old"));
+  t.ui.setCellText(LinkGrid::StringGrid2, vanlink::kRecvTradeColumn, 120, QStringLiteral("old"));
+  t.ui.setCellText(LinkGrid::StringGrid1, vanlink::kSendStatusColumn, 1, QStringLiteral("old"));
   t.ui.appendMemoLine(QStringLiteral("old line"));
   t.ui.setProgress(40);
 
@@ -38,7 +38,7 @@ TEST(LinkConnection, KeyAcceptedEnablesOpeningAndClearsTheWindow) {
   EXPECT_FALSE(t.ui.enabled(LinkButton::FlatButton2));
   EXPECT_EQ(t.ui.rowCount(LinkGrid::StringGrid1), 2);
   EXPECT_EQ(t.ui.rowCount(LinkGrid::StringGrid2), 2);
-  EXPECT_EQ(t.ui.cellText(LinkGrid::StringGrid1, 0, 1), QString());
+  EXPECT_EQ(t.ui.cellText(LinkGrid::StringGrid1, vanlink::kSendStatusColumn, 1), QString());
   EXPECT_EQ(t.ui.progress, 0);
   EXPECT_EQ(t.ui.memo, QStringList{QStringLiteral(" VOREL 연결되었습니다.")});
   EXPECT_EQ(t.ui.status_line, QStringLiteral("  VOREL 연결되었습니다."));

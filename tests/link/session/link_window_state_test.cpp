@@ -92,14 +92,18 @@ TEST(LinkWindowState, ClearGridsLeavesHeaderAndOneBlankRow) {
   for (int rows : {1, 150}) {
     t.ui.setRowCount(LinkGrid::StringGrid1, rows);
     t.ui.setRowCount(LinkGrid::StringGrid2, rows);
-    t.ui.setCellText(LinkGrid::StringGrid1, 0, 0, QStringLiteral("header"));
-    t.ui.setCellText(LinkGrid::StringGrid2, 9, 0, QStringLiteral("header"));
+    t.ui.setCellText(LinkGrid::StringGrid1, vanlink::kSendStatusColumn, 0,
+                     QStringLiteral("header"));
+    t.ui.setCellText(LinkGrid::StringGrid2, vanlink::kRecvFetchedColumn, 0,
+                     QStringLiteral("header"));
     s.ClearGrids();
     EXPECT_EQ(t.ui.rowCount(LinkGrid::StringGrid1), 2);
     EXPECT_EQ(t.ui.rowCount(LinkGrid::StringGrid2), 2);
-    EXPECT_EQ(t.ui.cellText(LinkGrid::StringGrid1, 0, 0), QStringLiteral("header"));
-    EXPECT_EQ(t.ui.cellText(LinkGrid::StringGrid2, 9, 0), QStringLiteral("header"));
-    EXPECT_TRUE(t.ui.cellText(LinkGrid::StringGrid2, 9, 1).isEmpty());
+    EXPECT_EQ(t.ui.cellText(LinkGrid::StringGrid1, vanlink::kSendStatusColumn, 0),
+              QStringLiteral("header"));
+    EXPECT_EQ(t.ui.cellText(LinkGrid::StringGrid2, vanlink::kRecvFetchedColumn, 0),
+              QStringLiteral("header"));
+    EXPECT_TRUE(t.ui.cellText(LinkGrid::StringGrid2, vanlink::kRecvFetchedColumn, 1).isEmpty());
   }
 }
 

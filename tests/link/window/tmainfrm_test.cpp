@@ -173,7 +173,8 @@ TEST(TMainFrm, GridTitlesStayInSightAndAreNeverARow) {
   vanlink::TitledGrid* grid = w.frm->StringGrid1;
   EXPECT_EQ(w.frm->rowCount(vanlink::LinkGrid::StringGrid1), 301);
   EXPECT_EQ(grid->rowCount(), 300);
-  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 0), u"송신상태"_qs);
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, vanlink::kSendStatusColumn, 0),
+            u"송신상태"_qs);
   EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), u"이체금액"_qs);
 
   QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::RightButton, {},
@@ -182,7 +183,8 @@ TEST(TMainFrm, GridTitlesStayInSightAndAreNeverARow) {
                     QPoint(grid->columnViewportPosition(0) + 5, 5));
   EXPECT_FALSE(w.frm->PopupMenu1->isVisible());
   EXPECT_FALSE(grid->selectionModel()->hasSelection());
-  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 0), u"송신상태"_qs);
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, vanlink::kSendStatusColumn, 0),
+            u"송신상태"_qs);
 
   grid->setFocus();
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
@@ -192,7 +194,8 @@ TEST(TMainFrm, GridTitlesStayInSightAndAreNeverARow) {
   const QRect last = grid->visualRect(grid->model()->index(299, 0));
   EXPECT_TRUE(grid->viewport()->rect().contains(last)) << last.y();
   EXPECT_TRUE(grid->horizontalHeader()->isVisible());
-  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 0), u"송신상태"_qs);
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, vanlink::kSendStatusColumn, 0),
+            u"송신상태"_qs);
 }
 
 // Every column takes its longest value whole in the grid's font, with room to spare on both sides.
@@ -279,8 +282,10 @@ TEST(TMainFrm, AFileInDoubtIsSettledThroughThePopup) {
 
   w.control<QWidget>("FlatButton2")->setEnabled(true);
   QTest::mouseClick(w.control<QWidget>("FlatButton2"), Qt::LeftButton);
-  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 1), u"송신대기"_qs);
-  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 2), u"확인필요"_qs);
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, vanlink::kSendStatusColumn, 1),
+            u"송신대기"_qs);
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, vanlink::kSendStatusColumn, 2),
+            u"확인필요"_qs);
 
   vanlink::TitledGrid* grid = w.frm->StringGrid1;
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
@@ -289,11 +294,13 @@ TEST(TMainFrm, AFileInDoubtIsSettledThroughThePopup) {
   QAction* n6 = w.frm->findChild<QAction*>(u"N6"_qs);
   ASSERT_NE(n6, nullptr);
   n6->trigger();  // answered No: nothing happens
-  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 2), u"확인필요"_qs);
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, vanlink::kSendStatusColumn, 2),
+            u"확인필요"_qs);
   n6->trigger();
   ASSERT_EQ(w.boxes.boxes.size(), 2);
   EXPECT_TRUE(w.boxes.boxes[1].text.contains(u"송신완료로 처리하시겠습니까?"_qs));
-  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, 0, 2), u"송신완료"_qs);
+  EXPECT_EQ(w.frm->cellText(vanlink::LinkGrid::StringGrid1, vanlink::kSendStatusColumn, 2),
+            u"송신완료"_qs);
   QSqlQuery q(db);
   ASSERT_TRUE(q.exec(u"SELECT Gikwan_code, Status FROM kinhistory ORDER BY Gikwan_code"_qs));
   QStringList statuses;
