@@ -285,6 +285,22 @@ TEST(HeadOffice, ChainPageCountsMarksIdleStationsAndExports) {
   EXPECT_EQ(xlsx.status, 200);
   EXPECT_TRUE(xlsx.body.startsWith("PK"));
   EXPECT_TRUE(xlsx.content_type.contains("spreadsheetml"));
+
+  // A run whose record has a start and no end is under way, or its program was stopped: shown as
+  // such, and the station ran today; a station whose last run was yesterday did not.
+  hq::StationDay running{u"c003"_qs, 0, 0, 0, 0, 0, 0, {}, {}};
+  running.last_receive = hq::RunRecord{QDateTime(kToday, QTime(8, 55)), false, QString()};
+  hq::StationDay yesterday{u"c004"_qs, 0, 0, 0, 0, 0, 0, {}, {}};
+  yesterday.last_send =
+      hq::RunRecord{QDateTime(kToday.addDays(-1), QTime(18, 30)), true, u"done"_qs};
+  o.chain.days << running << yesterday;
+  const QString runs = Body(o.Send("GET", u"/chain"_qs, {}, session));
+  EXPECT_TRUE(runs.contains(u"<td>2026-12-17 08:55</td><td>끝나지 않음</td><td>실행</td>"_qs))
+      << runs.toStdString();
+  EXPECT_TRUE(
+      runs.contains(u"<td>2026-12-16 18:30</td><td>정상</td><td></td><td>기록없음</td>"
+                    u"<td>미실행</td>"_qs));
+  EXPECT_EQ(runs.count(u"<tr class=\"marked\">"_qs), 2);
 }
 
 TEST(HeadOffice, UserListKeepsOnlyHashesAndRefusesPlainOnes) {

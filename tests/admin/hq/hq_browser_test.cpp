@@ -58,6 +58,16 @@ QList<QStringList> TableRows(const QString& html) {
   return rows;
 }
 
+// The first cell of each row the page marks (a station that did not run).
+QStringList MarkedRows(const QString& html) {
+  static const QRegularExpression row(u"<tr class=\"marked\">(.*?)</tr>"_qs,
+                                      QRegularExpression::DotMatchesEverythingOption);
+  QStringList firsts;
+  for (auto r = row.globalMatch(html); r.hasNext();)
+    firsts << TableRows(u"<tr>"_qs + r.next().captured(1) + u"</tr>"_qs).value(0).value(0);
+  return firsts;
+}
+
 QStringList RowOf(const QList<QStringList>& rows, const QString& first) {
   for (const QStringList& r : rows)
     if (r.value(0) == first) return r;
@@ -241,8 +251,17 @@ TEST_F(HqBrowser, ADayOfTwoStationsAsTheHeadOfficeSeesIt) {
             (QStringList{u"0"_qs, u"0"_qs, u"0"_qs, u"3"_qs, refused_count, refused_amount}));
   ASSERT_GE(c002.size(), 12);
   EXPECT_EQ(c002.mid(1, 6), (QStringList{u"1"_qs, u"1"_qs, u"0"_qs, u"0"_qs, u"0"_qs, u"0"_qs}));
-  EXPECT_EQ(c002[11], u"미실행"_qs);
-  EXPECT_EQ(c002[8], u"기록없음"_qs);
+  // The sender's unattended send and receive as its run records tell them; the other station
+  // has none and is marked.
+  const QString today_shown = today.toString(Qt::ISODate);
+  EXPECT_TRUE(c001[7].startsWith(today_shown)) << c001.join(u',').toStdString();
+  EXPECT_EQ(c001[8], u"정상"_qs);
+  EXPECT_TRUE(c001[9].startsWith(today_shown)) << c001.join(u',').toStdString();
+  EXPECT_EQ(c001[10], u"정상"_qs);
+  EXPECT_EQ(c001[11], u"실행"_qs);
+  EXPECT_EQ(c002.mid(7, 5),
+            (QStringList{QString(), u"기록없음"_qs, QString(), u"기록없음"_qs, u"미실행"_qs}));
+  EXPECT_EQ(MarkedRows(browser.Source()), QStringList{u"c002"_qs});
   Picture(browser, u"chain"_qs);
 
   // The sender's page and its first file's refused accounts.
