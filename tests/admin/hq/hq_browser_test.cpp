@@ -233,14 +233,14 @@ TEST_F(HqBrowser, ADayOfTwoStationsAsTheHeadOfficeSeesIt) {
   Picture(browser, u"login"_qs);
   ASSERT_TRUE(browser.Type(u"input[name=user]"_qs, u"kim"_qs)) << browser.error().toStdString();
   ASSERT_TRUE(browser.Type(u"input[name=password]"_qs, u"head office 2025"_qs));
-  ASSERT_TRUE(browser.Click(u"button[type=submit]"_qs));
+  ASSERT_TRUE(browser.ClickToOpen(u"button[type=submit]"_qs)) << browser.error().toStdString();
   EXPECT_TRUE(browser.Source().contains(u"사용자나 비밀번호가 맞지 않습니다."_qs));
   ASSERT_TRUE(browser.Open(Page(u"/doubt"_qs)));
   EXPECT_TRUE(browser.Url().endsWith(u"/login"_qs)) << "a refused sign-in opens no session";
 
   ASSERT_TRUE(browser.Type(u"input[name=user]"_qs, u"kim"_qs));
   ASSERT_TRUE(browser.Type(u"input[name=password]"_qs, kUserPassword));
-  ASSERT_TRUE(browser.Click(u"button[type=submit]"_qs));
+  ASSERT_TRUE(browser.ClickToOpen(u"button[type=submit]"_qs)) << browser.error().toStdString();
   EXPECT_TRUE(browser.Url().endsWith(u"/chain"_qs)) << browser.Url().toStdString();
 
   // The chain today: the sender's three files have their results, the other's wait, one in doubt.
@@ -265,14 +265,14 @@ TEST_F(HqBrowser, ADayOfTwoStationsAsTheHeadOfficeSeesIt) {
   Picture(browser, u"chain"_qs);
 
   // The sender's page and its first file's refused accounts.
-  ASSERT_TRUE(browser.Click(u"a[href^=\"/station?code=c001\"]"_qs));
+  ASSERT_TRUE(browser.ClickToOpen(u"a[href^=\"/station?code=c001\"]"_qs));
   const QList<QStringList> files = TableRows(browser.Source());
   ASSERT_EQ(files.size(), 3) << browser.Source().toStdString();
   for (const QStringList& f : files)
     EXPECT_EQ(f.value(4), u"결과수신"_qs) << f.join(u',').toStdString();
   Picture(browser, u"station"_qs);
   const QStringList first = files[0];
-  ASSERT_TRUE(browser.Click(u"table a"_qs));
+  ASSERT_TRUE(browser.ClickToOpen(u"table a"_qs));
   const QList<QStringList> accounts = TableRows(browser.Source());
   EXPECT_EQ(accounts.size(), first.value(9).toInt()) << browser.Source().toStdString();
   for (const QStringList& a : accounts) EXPECT_NE(a.value(3), u"00"_qs);

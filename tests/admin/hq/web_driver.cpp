@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr char kElementKey[] = "element-6066-11e4-a52e-4f735466cecf";
+constexpr int kPageChangeMs = 30000;
 
 quint16 FreePort() {
   QTcpServer probe;
@@ -104,6 +106,20 @@ bool WebDriver::Type(const QString& selector, const QString& text) {
 bool WebDriver::Click(const QString& selector) {
   const auto element = Element(selector);
   return element && Call("POST", u"/session/%1/element/%2/click"_qs.arg(session_, *element), {});
+}
+
+bool WebDriver::ClickToOpen(const QString& selector) {
+  const auto page = Element(u"html"_qs);
+  if (!page || !Click(selector)) return false;
+  const QDeadlineTimer deadline(kPageChangeMs);
+  while (!deadline.hasExpired()) {
+    // The old page's root answers until the new page replaces it.
+    if (!Call("GET", u"/session/%1/element/%2/name"_qs.arg(session_, *page)))
+      return error_.contains(u"stale element"_qs);
+    QThread::msleep(50);
+  }
+  error_ = u"the page stayed after a click on %1"_qs.arg(selector);
+  return false;
 }
 
 QString WebDriver::Source() {

@@ -28,6 +28,9 @@ class WebDriver {
   // Types into the element the CSS selector finds (an input) / clicks it.
   bool Type(const QString& selector, const QString& text);
   bool Click(const QString& selector);
+  // Clicks what opens another page (a link, a form's button) and waits until the browser has left
+  // the page it was on: the click's answer may come before the new page has begun to load.
+  bool ClickToOpen(const QString& selector);
   QString Source();
   QString Title();
   QString Url();
