@@ -1,9 +1,12 @@
 // A chain of N stations (default 2,000) on one central PostgreSQL database set up with
 // kelmar-chain's own functions, each station with D days (default 30) of history: 5 files a day
-// with their send journal, summary rows, refused accounts and run records, booked through the
-// stations' tables so the head office's summary is kept by its triggers. Prints:
+// with their send journal, summary rows, refused accounts and run records, booked by each station
+// through its own connection as its own role, so the head office's summary is kept by its
+// triggers as in a real chain. Prints:
 //   - adding station 1 to an empty chain and station N+1 to the full one, and their ratio
-//     (goal <= 1.2);
+//     (goal <= 1.2); each add on a connection of its own, as each kelmar-chain command has (a
+//     connection that has fired every station's triggers holds a compiled copy of the trigger
+//     functions per station, and every DDL statement makes the server walk them all);
 //   - the queries of the head office's chain page (the chain's day and its refused-amount chart,
 //     planning included, as kelmar-hq runs them as kelmar_hq) and the list of files in doubt,
 //     side by side with a plain query on one station's own table in the same run (goal: the
@@ -29,8 +32,11 @@ namespace {
 
 constexpr char kHeadOfficePassword[] = "bench-hq-Password1";
 constexpr int kRepeats = 21;
+constexpr int kAddsCompared = 5;
 
 QString Code(int i) { return u"c%1"_qs.arg(i, 4, 10, QLatin1Char('0')); }
+
+QString StationPassword(const QString& code) { return u"pw-"_qs + code + u"-Bench1"_qs; }
 
 [[noreturn]] void Fail(const QString& what) {
   std::fprintf(stderr, "chain_scale_bench: %s\n", qPrintable(what));
@@ -38,29 +44,58 @@ QString Code(int i) { return u"c%1"_qs.arg(i, 4, 10, QLatin1Char('0')); }
 }
 
 chain::PasswordSource Password(const QString& code) {
-  return [code](QString*) { return std::optional<QString>(u"pw-"_qs + code + u"-Bench1"_qs); };
+  return [code](QString*) { return std::optional<QString>(StationPassword(code)); };
 }
 
-double AddStationMs(const QSqlDatabase& admin, int i) {
+// A connection used for one job and closed, as a program run once has.
+class Connection {
+ public:
+  Connection(const QString& host, int port, const QString& user, const QString& password)
+      : name_(u"bench-"_qs + user) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_qs, name_);
+    db.setHostName(host);
+    db.setPort(port);
+    db.setDatabaseName(u"chain"_qs);
+    db.setUserName(user);
+    db.setPassword(password);
+    if (!db.open()) Fail(user + u": "_qs + db.lastError().text());
+  }
+  ~Connection() {
+    QSqlDatabase::database(name_, false).close();
+    QSqlDatabase::removeDatabase(name_);
+  }
+  QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+ private:
+  QString name_;
+};
+
+// kelmar-chain add-station's work, timed without opening the connection.
+double AddStationMs(const PostgresServer& server, int i) {
+  const Connection admin(server.host(), server.port(), server.user(), server.password());
   QElapsedTimer timer;
   timer.start();
-  const chain::ChainResult added = chain::AddStation(admin, Code(i), Password(Code(i)));
+  const chain::ChainResult added = chain::AddStation(admin.db(), Code(i), Password(Code(i)));
   const double ms = double(timer.nsecsElapsed()) / 1e6;
   if (!added.ok) Fail(u"add-station %1: %2"_qs.arg(Code(i), added.error));
   return ms;
 }
 
-// D days of a station's work, written into its own tables; the triggers keep the summary. Every
-// third file has two refused accounts; today's files are sent and wait for their results; every
-// 50th station has today's first file in doubt.
-void LoadStation(const QSqlDatabase& admin, int i, int days, bool with_runs) {
+// D days of a station's work, written into its own tables by the station's role; the triggers
+// keep the summary. Every third file has two refused accounts; today's files are sent and wait
+// for their results; every 50th station has today's first file in doubt (its last block left, no
+// booking).
+void LoadStation(const PostgresServer& server, int i, int days, bool with_runs) {
   const QString s = Code(i);
+  const Connection station(server.host(), server.port(), s, StationPassword(s));
   const QString files =
       u"FROM generate_series(0, %1) AS d, generate_series(1, 5) AS f, "
       u"LATERAL (SELECT to_char(current_date - d, 'YYYYMMDD') AS dt, "
       u"(7000000 + f)::text AS inst) k"_qs.arg(days - 1);
   QStringList sql{
-      u"INSERT INTO %1.kinhistory SELECT inst, '70', dt, 100, 1000000, '2' %2"_qs.arg(s, files),
+      u"INSERT INTO %1.kinhistory SELECT inst, '70', dt, 100, 1000000, CASE WHEN d = 0 AND f = 1 "
+      u"AND %3 % 50 = 0 THEN '1' ELSE '2' END %2"_qs.arg(s, files)
+          .arg(i),
       u"INSERT INTO %1.kelmarin (trade_dt, gikwan_code, trade_code, temp_account, amount, "
       u"send_recv, result_code) SELECT dt, inst, '70', '11020030' || a, '000000005000', '2', "
       u"'012' %2, generate_series(1, 2) AS a WHERE (d * 5 + f) % 3 = 0 AND d > 0"_qs.arg(s, files),
@@ -72,7 +107,9 @@ void LoadStation(const QSqlDatabase& admin, int i, int days, bool with_runs) {
           .arg(i),
       u"INSERT INTO %1.transdsp (trade_dt, trade_gubun, gikwan_code, send_dt, send_start_tm, "
       u"send_end_tm, recv_dt, recv_start_tm, recv_end_tm) SELECT dt, '70', inst, dt, '183000', "
-      u"'183011', CASE WHEN d = 0 THEN ' ' ELSE dt END, '073000', '073100' %2"_qs.arg(s, files),
+      u"'183011', CASE WHEN d = 0 THEN ' ' ELSE dt END, '073000', '073100' %2 "
+      u"WHERE NOT (d = 0 AND f = 1 AND %3 % 50 = 0)"_qs.arg(s, files)
+          .arg(i),
   };
   if (with_runs)
     sql << u"INSERT INTO %1.link_runs (run_id, kind, mode, started_at, ended_at, outcome, "
@@ -83,9 +120,14 @@ void LoadStation(const QSqlDatabase& admin, int i, int days, bool with_runs) {
            u"'vanlink', 'bench' FROM generate_series(0, %2) AS d, "
            u"unnest(ARRAY['send', 'receive']) AS kind"_qs.arg(s)
                .arg(days - 1);
-  QSqlQuery query(admin);
+  QSqlQuery query(station.db());
   for (const QString& statement : sql)
     if (!query.exec(statement)) Fail(statement.left(60) + u": "_qs + query.lastError().text());
+}
+
+double Median(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
 }
 
 struct Figure {
@@ -135,19 +177,22 @@ int main(int argc, char** argv) {
 
   QElapsedTimer total;
   total.start();
-  const double first_ms = AddStationMs(admin, 1);
+  // Single adds vary with the machine's load: the first five and the five after the load are
+  // also compared by their medians.
+  std::vector<double> first_adds{AddStationMs(server, 1)};
   QSqlQuery probe(admin);
   probe.exec(u"SELECT to_regclass('c0001.link_runs') IS NOT NULL"_qs);
   const bool with_runs = probe.next() && probe.value(0).toBool();
   for (int i = 2; i <= stations; ++i) {
-    AddStationMs(admin, i);
+    const double ms = AddStationMs(server, i);
+    if (i <= kAddsCompared) first_adds.push_back(ms);
     if (i % 250 == 0)
       std::fprintf(stderr, "%d stations added (%.0f s)\n", i, double(total.elapsed()) / 1000);
   }
   const double added_s = double(total.elapsed()) / 1000;
   total.restart();
   for (int i = 1; i <= stations; ++i) {
-    LoadStation(admin, i, days, with_runs);
+    LoadStation(server, i, days, with_runs);
     if (i % 250 == 0)
       std::fprintf(stderr, "%d stations loaded (%.0f s)\n", i, double(total.elapsed()) / 1000);
   }
@@ -156,7 +201,8 @@ int main(int argc, char** argv) {
   // and takes longer than the whole load.
   QSqlQuery(admin).exec(
       u"VACUUM ANALYZE chain.stations, chain.files, chain.refused_accounts, chain.last_runs"_qs);
-  const double last_ms = AddStationMs(admin, stations + 1);
+  std::vector<double> last_adds;
+  for (int i = 1; i <= kAddsCompared; ++i) last_adds.push_back(AddStationMs(server, stations + i));
 
   station::DatabaseAlias alias;
   alias.driver = u"QPSQL"_qs;
@@ -212,11 +258,21 @@ int main(int argc, char** argv) {
   std::printf("chain_scale_bench: %d stations, %d days, 5 files a station a day%s\n", stations,
               days, with_runs ? ", run records" : " (no link_runs table: no run records)");
   std::printf("  stations added in %.0f s, their history loaded in %.0f s\n", added_s, loaded_s);
+  const double first_ms = first_adds.front();
+  const double last_ms = last_adds.front();
   std::printf("  add-station, the first:                               %8.1f ms\n", first_ms);
   std::printf("  add-station, station %d:                            %8.1f ms\n", stations + 1,
               last_ms);
   std::printf("  ratio (goal <= 1.2):                                  %8.2f\n",
               last_ms / first_ms);
+  const double first_median = Median(first_adds);
+  const double last_median = Median(last_adds);
+  std::printf("  add-station, median of stations 1-%zu:                %8.1f ms\n",
+              first_adds.size(), first_median);
+  std::printf("  add-station, median of stations %d-%d:          %8.1f ms\n", stations + 1,
+              stations + kAddsCompared, last_median);
+  std::printf("  ratio of the medians:                                 %8.2f\n",
+              last_median / first_median);
   std::printf("the head office's queries as kelmar_hq (planning included), %d runs each:\n",
               kRepeats);
   Print("chain page: the day's row per station", day);
