@@ -2,6 +2,7 @@
 
 #include "console/console_link_ui.h"
 #include "console/console_message_boxes.h"
+#include "console/console_session.h"
 #include "ini_file.h"
 #include "link_check_report.h"
 #include "session/link_session.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -123,11 +123,7 @@ class LinkCheck {
 RunStatus LinkCheck::exec() {
   since_start_.start();
   session_ = std::make_unique<LinkSession>(root_, ui_, boxes_, clock_, timing_);
-  try {
-    session_->FormShow();
-  } catch (const std::exception& error) {
-    boxes_.error(QString::fromLocal8Bit(error.what()));
-  }
+  ShowSession(*session_, boxes_);
   if (!boxes_.faults().isEmpty()) {
     line(LinkCheckStep::Connect, LinkCheckResult::Fail, boxes_.faults().first());
     return RunStatus::LocalFault;
@@ -155,13 +151,7 @@ RunStatus LinkCheck::exec() {
 void LinkCheck::lookAgain() {
   while (arrivals_.size() < ui_.outcomes().size()) arrivals_ << now();
   if (finished_) return;
-  idle_.start();
-  if (look_pending_) return;
-  look_pending_ = true;
-  QTimer::singleShot(0, &loop_, [this] {
-    look_pending_ = false;
-    evaluate();
-  });
+  LookAgainLater(idle_, look_pending_, loop_, [this] { evaluate(); });
 }
 
 void LinkCheck::evaluate() {

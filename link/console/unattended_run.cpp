@@ -2,6 +2,7 @@
 
 #include "console/console_link_ui.h"
 #include "console/console_message_boxes.h"
+#include "console/console_session.h"
 #include "console/receive_from_date.h"
 #include "console/run_summary.h"
 #include "receive/receive_temp_file.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <chrono>
-#include <exception>
 #include <memory>
 #include <optional>
 
@@ -99,11 +99,7 @@ class UnattendedRun {
 RunStatus UnattendedRun::exec() {
   summary_.kind = options_.kind;
   session_ = std::make_unique<LinkSession>(root_, ui_, boxes_, clock_, timing_);
-  try {
-    session_->FormShow();
-  } catch (const std::exception& error) {
-    boxes_.error(QString::fromLocal8Bit(error.what()));
-  }
+  ShowSession(*session_, boxes_);
   if (!boxes_.faults().isEmpty()) {
     finish(RunStatus::LocalFault, boxes_.faults().first());
     return summary_.status;
@@ -144,13 +140,7 @@ RunStatus UnattendedRun::exec() {
 // session's handler, so a click never lands in the middle of a flow step.
 void UnattendedRun::lookAgain() {
   if (phase_ == Phase::Finished) return;
-  idle_.start();
-  if (look_pending_) return;
-  look_pending_ = true;
-  QTimer::singleShot(0, &loop_, [this] {
-    look_pending_ = false;
-    evaluate();
-  });
+  LookAgainLater(idle_, look_pending_, loop_, [this] { evaluate(); });
 }
 
 void UnattendedRun::enterPhase(Phase phase) {
