@@ -2,6 +2,7 @@
 // a step that fails leaves nothing of the file booked.
 #include "database.h"
 #include "postgres_server.h"
+#include "prepared_file.h"
 #include "receive/result_import.h"
 #include "send/book_sent_file.h"
 #include "send/send_list.h"
@@ -29,26 +30,7 @@ class PostgresBooking : public ::testing::Test {
     ASSERT_TRUE(db) << error.toStdString();
     db_ = *db;
     ASSERT_TRUE(station::CreateStationSchema(db_, &error)) << error.toStdString();
-    ASSERT_TRUE(station::InsertByColumn(db_, Table::kinhistory,
-                                        {{u"Gikwan_code"_qs, u"7000000"_qs},
-                                         {u"Trade_gubun"_qs, u"70"_qs},
-                                         {u"Trade_dt"_qs, u"20261201"_qs},
-                                         {u"Req_cnt"_qs, 3},
-                                         {u"Req_amt"_qs, 10},
-                                         {u"Status"_qs, u"1"_qs}})
-                    .ok);
-    for (const QString& account : {u"A100000000000001"_qs, u"A200000000000002"_qs})
-      ASSERT_TRUE(station::InsertByColumn(db_, Table::kelmarin,
-                                          {{u"Trade_dt"_qs, u"20261201"_qs},
-                                           {u"Gikwan_code"_qs, u"7000000"_qs},
-                                           {u"Trade_code"_qs, u"70"_qs},
-                                           {u"Temp_account"_qs, account},
-                                           {u"Amount"_qs, u"000000000005"_qs},
-                                           {u"Send_recv"_qs, u"0"_qs},
-                                           {u"result_code"_qs, u"00"_qs}})
-                      .ok);
-    station_.writeBytes(u"send/202612/01/7000000.dat"_qs,
-                        "11head\r\n22data\r\n33000002000000000010\r\n");
+    SeedPreparedFile(db_, station_);
   }
   void TearDown() override {
     db_ = QSqlDatabase();
