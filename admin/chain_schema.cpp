@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 
 // Resources of a static library are registered by name; this must stand outside any namespace.
-static void initChainSchemaResource() { Q_INIT_RESOURCE(chain_schema); }
+static void InitChainSchemaResource() { Q_INIT_RESOURCE(chain_schema); }
 
 namespace chain {
 namespace {
@@ -43,7 +43,7 @@ QList<Trigger> Triggers(bool with_runs) {
 }  // namespace
 
 bool ApplyChainSchema(const QSqlDatabase& db, QString* error) {
-  initChainSchemaResource();
+  InitChainSchemaResource();
   QFile file(QStringLiteral(":/chain/chain_sql/001_chain.sql"));
   if (!file.open(QIODevice::ReadOnly)) {
     *error = QStringLiteral("chain schema script missing");

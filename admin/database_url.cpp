@@ -11,7 +11,7 @@ namespace {
 
 // A value goes on one line of the file as it stands: a line break would start another key, and
 // the reader drops blanks around a value.
-bool fitsOnOneLine(const QString& value) {
+bool FitsOnOneLine(const QString& value) {
   return !value.contains(u'\r') && !value.contains(u'\n') && !value.contains(QChar(0)) &&
          value == value.trimmed();
 }
@@ -79,7 +79,7 @@ std::optional<QByteArray> DatabaseIniFromUrl(const QString& url, QString* error)
   if (!alias.schema.isEmpty()) lines.append({QStringLiteral("schema"), alias.schema});
   QByteArray ini = "[kelmarfb]\r\n";
   for (const auto& [key, value] : lines) {
-    if (!fitsOnOneLine(value))
+    if (!FitsOnOneLine(value))
       return fail(
           QStringLiteral("데이터베이스 주소의 %1 값에 줄바꿈이나 앞뒤 공백이 있습니다.").arg(key));
     ini += key.toUtf8() + '=' + value.toUtf8() + "\r\n";

@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
     QStringList done;
     QString error;
     // A station must not open with the factory password unless the administrator says so.
-    if (!setup.loginPassword && !init->keepFactoryPassword) {
-      setup.loginPassword = admin::AskLoginPassword(in, err, &error);
-      if (!setup.loginPassword) {
+    if (!setup.login_password && !init->keep_factory_password) {
+      setup.login_password = admin::AskLoginPassword(in, err, &error);
+      if (!setup.login_password) {
         err << "kelmar-station init: " << error << '\n';
         return 2;
       }
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
   const station::StationRoot root = RootOf(check.folder);
   admin::CheckOptions options;
   options.group = check.group;
-  options.proveLink = !check.offline;
+  options.prove_link = !check.offline;
   bool allWell = true;
   for (const admin::CheckLine& line : admin::CheckStation(root, options)) {
     out << admin::FormatCheckLine(line) << '\n';

@@ -26,7 +26,7 @@ namespace {
 
 constexpr char kConnection[] = "kelmar-station-check";
 
-QString itemName(CheckItem item) {
+QString ItemName(CheckItem item) {
   switch (item) {
     case CheckItem::ConfigIni:
       return QStringLiteral("config.ini");
@@ -68,7 +68,7 @@ QString LinkLineText(const station::LinkCheckLine& line) {
       .arg(line.text);
 }
 
-struct stat statOf(const QString& path, bool* exists) {
+struct stat StatOf(const QString& path, bool* exists) {
   struct stat info {};
   *exists = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
   return info;
@@ -281,7 +281,7 @@ class Checker {
     QStringList writable;
     const auto look = [&](const QString& path) {
       bool exists = false;
-      const struct stat info = statOf(path, &exists);
+      const struct stat info = StatOf(path, &exists);
       if (exists && (info.st_mode & (S_IWGRP | S_IWOTH))) writable << path;
     };
     look(root_.programPath());
@@ -306,7 +306,7 @@ class Checker {
           QStringLiteral("com_cfg.ini에 주소가 없어 확인하지 못했습니다."));
       return;
     }
-    if (!options_.proveLink) return;
+    if (!options_.prove_link) return;
     station::LinkCheckProcess test(root_);
     QString error;
     bool failed = false;
@@ -319,7 +319,7 @@ class Checker {
                   line.result != station::LinkCheckResult::Fail,
               LinkLineText(line));
         },
-        options_.linkTimeoutMs, &error);
+        options_.link_timeout_ms, &error);
     if (!error.isEmpty())
       add(CheckItem::VanHost, false, QStringLiteral("연결 시험을 하지 못했습니다: %1").arg(error));
     else if (status != 0 && !failed)
@@ -338,7 +338,7 @@ class Checker {
     QStringList open, closed, links, unreadable;
     const auto look = [&](const QString& path) {
       bool exists = false;
-      const struct stat info = statOf(path, &exists);
+      const struct stat info = StatOf(path, &exists);
       if (!exists) return;
       if (S_ISLNK(info.st_mode)) {
         links << path;
@@ -390,7 +390,7 @@ class Checker {
     const QStorageInfo storage(root_.path());
     const qint64 free = storage.bytesAvailable();
     const QString amount = QStringLiteral("%1 MB").arg(free / (1024 * 1024));
-    if (free >= options_.minimumFreeBytes)
+    if (free >= options_.minimum_free_bytes)
       add(CheckItem::DiskSpace, true, QStringLiteral("%1 남음").arg(amount));
     else
       add(CheckItem::DiskSpace, false,
@@ -411,7 +411,7 @@ QList<CheckLine> CheckStation(const station::StationRoot& root, const CheckOptio
 }
 
 QString FormatCheckLine(const CheckLine& line) {
-  return (line.ok ? QStringLiteral("OK   ") : QStringLiteral("오류 ")) + itemName(line.item) +
+  return (line.ok ? QStringLiteral("OK   ") : QStringLiteral("오류 ")) + ItemName(line.item) +
          QStringLiteral(": ") + line.text;
 }
 

@@ -36,9 +36,9 @@ struct CheckLine {
 };
 
 struct CheckOptions {
-  bool proveLink = true;  // false: kelmar-station check --offline
-  int linkTimeoutMs = 120000;
-  qint64 minimumFreeBytes = 200LL * 1024 * 1024;
+  bool prove_link = true;  // false: kelmar-station check --offline
+  int link_timeout_ms = 120000;
+  qint64 minimum_free_bytes = 200LL * 1024 * 1024;
   QString group = QStringLiteral("kelmarfb");
 };
 

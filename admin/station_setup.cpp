@@ -47,7 +47,7 @@ const char* const kStationFiles[] = {"config.ini", "com_cfg.ini", "database.ini"
 
 // A settings value must come back as written: CP949 can hold it, it fits on one line and the
 // reader drops no blanks around it.
-std::optional<QString> badValue(const QString& option, const QString& value) {
+std::optional<QString> BadValue(const QString& option, const QString& value) {
   if (value.isEmpty()) return QStringLiteral("%1 값이 비어 있습니다.").arg(option);
   if (value != value.trimmed() || value.contains(u'\r') || value.contains(u'\n') ||
       value.contains(QChar(0)))
@@ -57,17 +57,17 @@ std::optional<QString> badValue(const QString& option, const QString& value) {
   return std::nullopt;
 }
 
-std::optional<QString> badSetup(const StationSetup& s) {
+std::optional<QString> BadSetup(const StationSetup& s) {
   if (s.folder.isEmpty()) return QStringLiteral("지점 폴더를 주어야 합니다.");
-  const std::pair<const char*, const QString*> values[] = {{"--van-code", &s.vanCode},
-                                                           {"--van-password", &s.vanPassword},
-                                                           {"--bank-code", &s.bankCode},
+  const std::pair<const char*, const QString*> values[] = {{"--van-code", &s.van_code},
+                                                           {"--van-password", &s.van_password},
+                                                           {"--bank-code", &s.bank_code},
                                                            {"--host", &s.host}};
   for (const auto& [option, value] : values)
-    if (auto why = badValue(QString::fromLatin1(option), *value)) return why;
+    if (auto why = BadValue(QString::fromLatin1(option), *value)) return why;
   // Both fill a four-character field of every message header; a shorter one would shift the rest.
   for (const auto& [option, value] :
-       {std::pair{"--van-code", &s.vanCode}, std::pair{"--bank-code", &s.bankCode}}) {
+       {std::pair{"--van-code", &s.van_code}, std::pair{"--bank-code", &s.bank_code}}) {
     bool printable = value->size() >= 4;
     for (qsizetype i = 0; printable && i < 4; ++i)
       printable = value->at(i).unicode() > 0x20 && value->at(i).unicode() < 0x7F;
@@ -76,10 +76,10 @@ std::optional<QString> badSetup(const StationSetup& s) {
                  "%1 값은 영문자나 숫자로 시작하는 4자 이상입니다 (전문 머리의 4자리 칸).")
           .arg(QString::fromLatin1(option));
   }
-  if (s.loginPassword)
-    if (auto why = badValue(QStringLiteral("--login-password"), *s.loginPassword)) return why;
+  if (s.login_password)
+    if (auto why = BadValue(QStringLiteral("--login-password"), *s.login_password)) return why;
   if (auto why = station::HostAddressFault(s.host)) return QStringLiteral("--host: %1").arg(*why);
-  if (s.firmKind != u"0" && s.firmKind != u"1")
+  if (s.firm_kind != u"0" && s.firm_kind != u"1")
     return QStringLiteral("--firm-kind 값은 0 또는 1입니다.");
   if (s.port < 1 || s.port > 65535) return QStringLiteral("--port 값은 1에서 65535 사이입니다.");
   if (!IsHostNameOrAddress(s.host))
@@ -89,7 +89,7 @@ std::optional<QString> badSetup(const StationSetup& s) {
   return std::nullopt;
 }
 
-QByteArray iniFile(const QString& section, const QList<std::pair<QString, QString>>& keys) {
+QByteArray IniText(const QString& section, const QList<std::pair<QString, QString>>& keys) {
   QString text = u'[' + section + QStringLiteral("]\r\n");
   for (const auto& [key, value] : keys) text += key + u'=' + value + QStringLiteral("\r\n");
   return station::cp949::Encode(text);
@@ -186,13 +186,13 @@ class Layout {
 }  // namespace
 
 bool InitStation(const StationSetup& setup, QStringList* done, QString* error) {
-  if (auto why = badSetup(setup)) {
+  if (auto why = BadSetup(setup)) {
     *error = *why;
     return false;
   }
   std::optional<QByteArray> databaseIni;
-  if (!setup.databaseUrl.isEmpty()) {
-    databaseIni = DatabaseIniFromUrl(setup.databaseUrl, error);
+  if (!setup.database_url.isEmpty()) {
+    databaseIni = DatabaseIniFromUrl(setup.database_url, error);
     if (!databaseIni) return false;
   }
   const station::StationRoot root(setup.folder);
@@ -218,15 +218,15 @@ bool InitStation(const StationSetup& setup, QStringList* done, QString* error) {
   for (const char* name : kFolders)
     if (!layout.folder(QString::fromLatin1(name))) return false;
 
-  QList<std::pair<QString, QString>> branch{{QStringLiteral("VOREL_CODE"), setup.vanCode},
-                                            {QStringLiteral("VOREL_PASS"), setup.vanPassword},
-                                            {QStringLiteral("은행코드"), setup.bankCode},
-                                            {QStringLiteral("도람구분"), setup.firmKind}};
-  if (setup.loginPassword)
-    branch.append({QStringLiteral("Password"), station::HashLoginPassword(*setup.loginPassword)});
-  if (!layout.file(QStringLiteral("config.ini"), iniFile(QStringLiteral("지점"), branch)) ||
+  QList<std::pair<QString, QString>> branch{{QStringLiteral("VOREL_CODE"), setup.van_code},
+                                            {QStringLiteral("VOREL_PASS"), setup.van_password},
+                                            {QStringLiteral("은행코드"), setup.bank_code},
+                                            {QStringLiteral("도람구분"), setup.firm_kind}};
+  if (setup.login_password)
+    branch.append({QStringLiteral("Password"), station::HashLoginPassword(*setup.login_password)});
+  if (!layout.file(QStringLiteral("config.ini"), IniText(QStringLiteral("지점"), branch)) ||
       !layout.file(QStringLiteral("com_cfg.ini"),
-                   iniFile(QStringLiteral("TCP/IP"),
+                   IniText(QStringLiteral("TCP/IP"),
                            {{QStringLiteral("Ip Address"), setup.host},
                             {QStringLiteral("Port No"), QString::number(setup.port)}})))
     return false;

@@ -13,14 +13,14 @@ namespace admin {
 
 struct StationSetup {
   QString folder;
-  QString vanCode;
-  QString vanPassword;
-  QString bankCode;
-  QString firmKind;  // "0" or "1"
+  QString van_code;
+  QString van_password;
+  QString bank_code;
+  QString firm_kind;  // "0" or "1"
   QString host;
   int port = 0;
-  std::optional<QString> loginPassword;  // none: the build's factory password stays in force
-  QString databaseUrl;                   // empty: SQLite in db/kelmarfb.db
+  std::optional<QString> login_password;  // none: the build's factory password stays in force
+  QString database_url;                   // empty: SQLite in db/kelmarfb.db
   QString group = QString::fromLatin1(station::kStationGroup);  // used when the system has it
   bool overwrite = false;  // replace the settings of an existing station; rows are always kept
 };

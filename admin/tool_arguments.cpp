@@ -143,19 +143,19 @@ ToolCommand ParseToolArguments(const QStringList& arguments, QTextStream& input)
   InitCommand init;
   StationSetup& s = init.setup;
   s.folder = p.positional[0];
-  s.vanCode = p.values.value(QStringLiteral("--van-code"));
-  s.vanPassword = p.values.value(QStringLiteral("--van-password"));
-  s.bankCode = p.values.value(QStringLiteral("--bank-code"));
-  s.firmKind = p.values.value(QStringLiteral("--firm-kind"));
+  s.van_code = p.values.value(QStringLiteral("--van-code"));
+  s.van_password = p.values.value(QStringLiteral("--van-password"));
+  s.bank_code = p.values.value(QStringLiteral("--bank-code"));
+  s.firm_kind = p.values.value(QStringLiteral("--firm-kind"));
   s.host = p.values.value(QStringLiteral("--host"));
   s.port = port;
   if (p.values.contains(QStringLiteral("--login-password")))
-    s.loginPassword = p.values.value(QStringLiteral("--login-password"));
-  s.databaseUrl = p.values.value(QStringLiteral("--database"));
+    s.login_password = p.values.value(QStringLiteral("--login-password"));
+  s.database_url = p.values.value(QStringLiteral("--database"));
   if (p.values.contains(QStringLiteral("--group")))
     s.group = p.values.value(QStringLiteral("--group"));
   s.overwrite = p.flags.contains(QStringLiteral("--overwrite"));
-  init.keepFactoryPassword = p.flags.contains(QStringLiteral("--keep-factory-password"));
+  init.keep_factory_password = p.flags.contains(QStringLiteral("--keep-factory-password"));
   return init;
 }
 

@@ -22,7 +22,7 @@ namespace admin {
 struct HelpRequest {};
 struct InitCommand {
   StationSetup setup;
-  bool keepFactoryPassword = false;  // no --login-password, and none is to be asked for
+  bool keep_factory_password = false;  // no --login-password, and none is to be asked for
 };
 struct CheckCommand {
   QString folder;

@@ -1,11 +1,11 @@
 #include "DataDeleteSrc.h"
 
 #include "database.h"
-#include "widgets/date_field.h"
 #include "date_format_check.h"
 #include "message_boxes.h"
 #include "old_data_deletion.h"
 #include "shell_look.h"
+#include "widgets/date_field.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@
 
 namespace {
 
-QLabel* captionPanel(const QString& objectName, const QString& caption, QWidget* parent) {
+QLabel* CaptionPanel(const QString& objectName, const QString& caption, QWidget* parent) {
   auto* panel = new QLabel(caption, parent);
   panel->setObjectName(objectName);
   panel->setAccessibleName(caption);
@@ -24,7 +24,7 @@ QLabel* captionPanel(const QString& objectName, const QString& caption, QWidget*
   return panel;
 }
 
-station::DateField* datePicker(const QString& objectName, QWidget* parent) {
+station::DateField* DatePicker(const QString& objectName, QWidget* parent) {
   auto* picker = new station::DateField(parent);
   picker->setObjectName(objectName);
   picker->setDisplayFormat(shell::ShellShortDateFormat());
@@ -39,7 +39,7 @@ QPushButton* button(const QString& objectName, const QString& caption, QWidget* 
   return b;
 }
 
-QString tradeDate(const station::DateField* picker) {
+QString TradeDate(const station::DateField* picker) {
   return picker->date().toString(QStringLiteral("yyyyMMdd"));
 }
 
@@ -50,13 +50,13 @@ TDataDeletefrm::TDataDeletefrm(const station::StationRoot& root, station::Messag
     : QDialog(parent),
       root_(root),
       boxes_(boxes),
-      connectionName_(QStringLiteral("DataDeletefrm")),
-      Panel2(captionPanel(QStringLiteral("Panel2"), QStringLiteral("삭제할 이체 자료선택"), this)),
+      connection_name_(QStringLiteral("DataDeletefrm")),
+      Panel2(CaptionPanel(QStringLiteral("Panel2"), QStringLiteral("삭제할 이체 자료선택"), this)),
       ComboBox1(new QComboBox(this)),
-      Panel3(captionPanel(QStringLiteral("Panel3"), QStringLiteral("이체일자"), this)),
-      DateTimePicker1(datePicker(QStringLiteral("DateTimePicker1"), this)),
-      Panel4(captionPanel(QStringLiteral("Panel4"), QStringLiteral("~"), this)),
-      DateTimePicker2(datePicker(QStringLiteral("DateTimePicker2"), this)),
+      Panel3(CaptionPanel(QStringLiteral("Panel3"), QStringLiteral("이체일자"), this)),
+      DateTimePicker1(DatePicker(QStringLiteral("DateTimePicker1"), this)),
+      Panel4(CaptionPanel(QStringLiteral("Panel4"), QStringLiteral("~"), this)),
+      DateTimePicker2(DatePicker(QStringLiteral("DateTimePicker2"), this)),
       Button1(button(QStringLiteral("Button1"), QStringLiteral("삭제"), this)),
       Button2(button(QStringLiteral("Button2"), QStringLiteral("종료"), this)) {
   setObjectName(QStringLiteral("DataDeletefrm"));
@@ -90,7 +90,7 @@ TDataDeletefrm::TDataDeletefrm(const station::StationRoot& root, station::Messag
 }
 
 TDataDeletefrm::~TDataDeletefrm() {
-  if (QSqlDatabase::contains(connectionName_)) QSqlDatabase::removeDatabase(connectionName_);
+  if (QSqlDatabase::contains(connection_name_)) QSqlDatabase::removeDatabase(connection_name_);
 }
 
 void TDataDeletefrm::showEvent(QShowEvent* event) {
@@ -107,7 +107,7 @@ void TDataDeletefrm::FormShow() {
   // The calendars mark the holidays when the database can be read; the deletion itself reports
   // a database that cannot.
   QString error;
-  if (const auto db = station::OpenStationDatabase(root_, connectionName_, &error)) {
+  if (const auto db = station::OpenStationDatabase(root_, connection_name_, &error)) {
     const QMap<QDate, QString> holidays = station::RegisteredHolidays(*db);
     DateTimePicker1->MarkHolidays(holidays);
     DateTimePicker2->MarkHolidays(holidays);
@@ -116,12 +116,12 @@ void TDataDeletefrm::FormShow() {
 
 void TDataDeletefrm::DeleteOldData() {
   QString error;
-  const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
+  const auto db = station::OpenStationDatabase(root_, connection_name_, &error);
   if (!db) {
     boxes_.error(error);
     return;
   }
   const int kind = qMax(ComboBox1->currentIndex(), 0);
-  shell::DeleteOldData(root_, *db, shell::TransferKinds()[kind], tradeDate(DateTimePicker1),
-                       tradeDate(DateTimePicker2), boxes_);
+  shell::DeleteOldData(root_, *db, shell::TransferKinds()[kind], TradeDate(DateTimePicker1),
+                       TradeDate(DateTimePicker2), boxes_);
 }

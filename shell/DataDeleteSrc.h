@@ -32,7 +32,7 @@ class TDataDeletefrm final : public QDialog {
  private:
   station::StationRoot root_;
   station::MessageBoxes& boxes_;
-  QString connectionName_;
+  QString connection_name_;
   bool shown_ = false;
 
   QLabel* Panel2;

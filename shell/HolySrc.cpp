@@ -1,12 +1,12 @@
 #include "HolySrc.h"
 
 #include "database.h"
-#include "widgets/date_field.h"
 #include "date_format_check.h"
-#include "widgets/grid_keys.h"
 #include "holiday_table.h"
 #include "message_boxes.h"
 #include "shell_look.h"
+#include "widgets/date_field.h"
+#include "widgets/grid_keys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,7 +19,7 @@
 
 namespace {
 
-QLabel* captionPanel(const QString& objectName, const QString& caption, QWidget* parent) {
+QLabel* CaptionPanel(const QString& objectName, const QString& caption, QWidget* parent) {
   auto* panel = new QLabel(caption, parent);
   panel->setObjectName(objectName);
   panel->setAccessibleName(caption);
@@ -53,13 +53,13 @@ THolyFrm::THolyFrm(const station::StationRoot& root, station::MessageBoxes& boxe
     : QDialog(parent),
       root_(root),
       boxes_(boxes),
-      connectionName_(QStringLiteral("HolyFrm")),
-      Panel1(captionPanel(QStringLiteral("Panel1"), QStringLiteral("날짜 선택"), this)),
+      connection_name_(QStringLiteral("HolyFrm")),
+      Panel1(CaptionPanel(QStringLiteral("Panel1"), QStringLiteral("날짜 선택"), this)),
       DateTimePicker1(new station::DateField(this)),
       Button1(button(QStringLiteral("Button1"), QStringLiteral("적용"), this)),
       Button3(button(QStringLiteral("Button3"), QStringLiteral("삭제"), this)),
       Button2(button(QStringLiteral("Button2"), QStringLiteral("종료"), this)),
-      Panel2(captionPanel(QStringLiteral("Panel2"), QStringLiteral("내        용"), this)),
+      Panel2(CaptionPanel(QStringLiteral("Panel2"), QStringLiteral("내        용"), this)),
       Edit1(new QLineEdit(this)),
       DBGrid1(new QTableWidget(0, 2, this)) {
   setObjectName(QStringLiteral("HolyFrm"));
@@ -104,7 +104,7 @@ THolyFrm::THolyFrm(const station::StationRoot& root, station::MessageBoxes& boxe
 }
 
 THolyFrm::~THolyFrm() {
-  if (QSqlDatabase::contains(connectionName_)) QSqlDatabase::removeDatabase(connectionName_);
+  if (QSqlDatabase::contains(connection_name_)) QSqlDatabase::removeDatabase(connection_name_);
 }
 
 void THolyFrm::showEvent(QShowEvent* event) {
@@ -122,7 +122,7 @@ void THolyFrm::FormShow() {
 
 bool THolyFrm::RefreshHolidays() {
   QString error;
-  const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
+  const auto db = station::OpenStationDatabase(root_, connection_name_, &error);
   if (!db) {
     boxes_.error(error);
     return false;
@@ -170,7 +170,7 @@ void THolyFrm::ApplyHoliday() {
                        QStringLiteral(" 일자를 휴일로 등록 하시겠습니까?")))
     return;
   QString error;
-  const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
+  const auto db = station::OpenStationDatabase(root_, connection_name_, &error);
   if (!db) return boxes_.error(error);
   if (!shell::RegisterHoliday(*db, SelectedHolyDate_, Edit1->text(), &error))
     return boxes_.error(
@@ -190,7 +190,7 @@ void THolyFrm::DeleteHoliday() {
                        QStringLiteral(" 일자를 휴일에서 삭제 하시겠습니까?")))
     return;
   QString error;
-  const auto db = station::OpenStationDatabase(root_, connectionName_, &error);
+  const auto db = station::OpenStationDatabase(root_, connection_name_, &error);
   if (!db) return boxes_.error(error);
   if (!shell::RemoveHoliday(*db, holyDate, &error))
     return boxes_.error(

@@ -42,7 +42,7 @@ class THolyFrm final : public QDialog {
  private:
   station::StationRoot root_;
   station::MessageBoxes& boxes_;
-  QString connectionName_;
+  QString connection_name_;
   QString SelectedHolyDate_;
   bool shown_ = false;
 

@@ -8,7 +8,7 @@
 namespace shell {
 
 EnterKeyRule::EnterKeyRule(QWidget* window, QWidget* actionField, std::function<void()> action)
-    : QObject(window), window_(window), actionField_(actionField), action_(std::move(action)) {
+    : QObject(window), window_(window), action_field_(actionField), action_(std::move(action)) {
   qApp->installEventFilter(this);
 }
 
@@ -20,7 +20,7 @@ bool EnterKeyRule::eventFilter(QObject* watched, QEvent* event) {
   if (target->window() != window_) return false;
   // A focused button runs itself on Enter (the application's rule for every window).
   if (qobject_cast<QPushButton*>(target)) return false;
-  if (target == actionField_) {
+  if (target == action_field_) {
     action_();
   } else {
     focusNextControl(target);

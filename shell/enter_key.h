@@ -23,7 +23,7 @@ class EnterKeyRule final : public QObject {
   void focusNextControl(QWidget* from) const;
 
   QWidget* window_;
-  QWidget* actionField_;
+  QWidget* action_field_;
   std::function<void()> action_;
 };
 

@@ -8,7 +8,7 @@
 namespace shell {
 namespace {
 
-QString withoutSuffix(const QString& fileName, const QString& suffix) {
+QString WithoutSuffix(const QString& fileName, const QString& suffix) {
   return fileName.endsWith(suffix, Qt::CaseInsensitive) ? fileName.chopped(suffix.size())
                                                         : fileName;
 }
@@ -16,12 +16,12 @@ QString withoutSuffix(const QString& fileName, const QString& suffix) {
 }  // namespace
 
 QString ModuleLibraryPath(const station::StationRoot& root, const QString& fileName) {
-  return root.programFile(QStringLiteral("lib") + withoutSuffix(fileName, QStringLiteral(".dll")) +
+  return root.programFile(QStringLiteral("lib") + WithoutSuffix(fileName, QStringLiteral(".dll")) +
                           QStringLiteral(".so"));
 }
 
 QString ProgramPath(const station::StationRoot& root, const QString& fileName) {
-  return root.programFile(withoutSuffix(fileName, QStringLiteral(".exe")));
+  return root.programFile(WithoutSuffix(fileName, QStringLiteral(".exe")));
 }
 
 ModuleCallResult CallModule(const station::StationRoot& root, const QString& fileName,

@@ -23,7 +23,10 @@ constexpr int kLoginAttempts = 3;
 
 TPasschkfrm::TPasschkfrm(const station::StationRoot& root, station::MessageBoxes& boxes,
                          QWidget* parent)
-    : QDialog(parent), root_(root), boxes_(boxes), shortDateFormat_(shell::ShellShortDateFormat()) {
+    : QDialog(parent),
+      root_(root),
+      boxes_(boxes),
+      short_date_format_(shell::ShellShortDateFormat()) {
   setObjectName(QStringLiteral("Passchkfrm"));
   setWindowTitle(QStringLiteral("Password Check"));
   setFont(shell::ShellFont());
@@ -62,14 +65,14 @@ void TPasschkfrm::showEvent(QShowEvent* event) {
 
 void TPasschkfrm::FormShow() {
   attempts_ = 0;
-  if (!shell::DateFormatAccepted(shortDateFormat_, QDate::currentDate())) {
+  if (!shell::DateFormatAccepted(short_date_format_, QDate::currentDate())) {
     boxes_.warning(QStringLiteral(
         "날짜 형식변경 (제어판->국가별설정->날짜->간단하게표시 YYYY-MM-DD로 변경..)"));
     // Closing from inside the show would leave exec() waiting on a hidden window.
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     return;
   }
-  expectedPassword_.clear();
+  expected_password_.clear();
   const station::BranchSettings settings = station::ReadBranchSettings(root_);
   if (!settings.problem.isEmpty()) {
     // Without the stored password no entry may pass, least of all the factory value.
@@ -77,12 +80,13 @@ void TPasschkfrm::FormShow() {
     QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     return;
   }
-  expectedPassword_ = station::ExpectedLoginPassword(settings.value(QStringLiteral("Password")));
+  expected_password_ = station::ExpectedLoginPassword(settings.value(QStringLiteral("Password")));
 }
 
 void TPasschkfrm::CheckPassword() {
   ++attempts_;
-  if (!expectedPassword_.isEmpty() && station::PasswordMatches(Edit1->text(), expectedPassword_)) {
+  if (!expected_password_.isEmpty() &&
+      station::PasswordMatches(Edit1->text(), expected_password_)) {
     accept();
     return;
   }

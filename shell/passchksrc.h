@@ -22,7 +22,7 @@ class TPasschkfrm final : public QDialog {
               QWidget* parent = nullptr);
 
   // The short date format the start-up test writes today's date with.
-  void SetShortDateFormat(const QString& format) { shortDateFormat_ = format; }
+  void SetShortDateFormat(const QString& format) { short_date_format_ = format; }
 
   void FormShow();
   void CheckPassword();
@@ -34,9 +34,9 @@ class TPasschkfrm final : public QDialog {
  private:
   station::StationRoot root_;
   station::MessageBoxes& boxes_;
-  QString shortDateFormat_;
+  QString short_date_format_;
   int attempts_ = 0;
-  QString expectedPassword_;
+  QString expected_password_;
 
   QLineEdit* Edit1;
   QPushButton* BitBtn1;

@@ -40,12 +40,12 @@ class Converter {
   iconv_t cd_;
 };
 
-Converter& fromCp949() {
+Converter& FromCp949() {
   static Converter converter("UTF-8", "CP949");
   return converter;
 }
 
-Converter& toCp949() {
+Converter& ToCp949() {
   static Converter converter("CP949", "UTF-8");
   return converter;
 }
@@ -83,11 +83,11 @@ QByteArray convert(Converter& converter, QByteArrayView input, QByteArrayView re
 
 QString Decode(QByteArrayView bytes) {
   static const QByteArray replacement = QString(QChar::ReplacementCharacter).toUtf8();
-  return QString::fromUtf8(convert(fromCp949(), bytes, replacement, 1));
+  return QString::fromUtf8(convert(FromCp949(), bytes, replacement, 1));
 }
 
 bool IsValid(QByteArrayView bytes) {
-  Converter& converter = fromCp949();
+  Converter& converter = FromCp949();
   if (!converter.usable()) return false;
   const Converter::Use use = converter.take();
   const iconv_t cd = use.cd;
@@ -107,7 +107,7 @@ QByteArray Encode(QStringView text) {
   const QByteArray utf8 = text.toUtf8();
   // On a character CP949 lacks, step over the whole UTF-8 sequence of that character.
   QByteArray out;
-  Converter& converter = toCp949();
+  Converter& converter = ToCp949();
   if (!converter.usable()) return out;
   const Converter::Use use = converter.take();
   const iconv_t cd = use.cd;

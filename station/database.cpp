@@ -15,7 +15,7 @@
 namespace station {
 namespace {
 
-QString aliasValue(const std::optional<IniFile>& ini, QByteArrayView key) {
+QString AliasValue(const std::optional<IniFile>& ini, QByteArrayView key) {
   if (!ini) return QString();
   return QString::fromUtf8(ini->value(kStationAlias, key).value_or(QByteArray()));
 }
@@ -58,21 +58,21 @@ QString DatabaseErrorText(const QString& message, const QString& detail) {
 DatabaseAlias ResolveAlias(const StationRoot& root) {
   DatabaseAlias alias;
   const auto ini = IniFile::load(root.databaseIni());
-  const QString driver = aliasValue(ini, "driver");
+  const QString driver = AliasValue(ini, "driver");
   if (!driver.isEmpty()) alias.driver = driver;
-  alias.database = aliasValue(ini, "database");
-  alias.host = aliasValue(ini, "host");
-  alias.port = aliasValue(ini, "port").toInt();
-  alias.user = aliasValue(ini, "user");
-  alias.password = aliasValue(ini, "password");
+  alias.database = AliasValue(ini, "database");
+  alias.host = AliasValue(ini, "host");
+  alias.port = AliasValue(ini, "port").toInt();
+  alias.user = AliasValue(ini, "user");
+  alias.password = AliasValue(ini, "password");
   for (const char* key : kPostgresOptionKeys) {
-    QString value = aliasValue(ini, key);
+    QString value = AliasValue(ini, key);
     if (value.isEmpty()) continue;
     const bool fileName = QByteArrayView(key).startsWith("ssl") && QByteArrayView(key) != "sslmode";
     if (fileName && QFileInfo(value).isRelative()) value = root.file(value);
     alias.options.append({QString::fromLatin1(key), value});
   }
-  alias.schema = aliasValue(ini, "schema");
+  alias.schema = AliasValue(ini, "schema");
   if (alias.driver == QStringLiteral("QSQLITE")) {
     if (alias.database.isEmpty())
       alias.database = root.defaultDatabaseFile();

@@ -17,12 +17,12 @@ namespace station {
 namespace {
 
 struct Line {
-  qsizetype begin;     // first byte of the line
-  qsizetype end;       // one past the last byte before the line end
-  qsizetype nextLine;  // first byte of the next line
+  qsizetype begin;      // first byte of the line
+  qsizetype end;        // one past the last byte before the line end
+  qsizetype next_line;  // first byte of the next line
 };
 
-std::vector<Line> splitLines(const QByteArray& content) {
+std::vector<Line> SplitLines(const QByteArray& content) {
   std::vector<Line> lines;
   qsizetype pos = 0;
   while (pos < content.size()) {
@@ -36,27 +36,27 @@ std::vector<Line> splitLines(const QByteArray& content) {
   return lines;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 QByteArrayView trimmed(QByteArrayView text) {
   qsizetype b = 0;
   qsizetype e = text.size();
-  while (b < e && isBlank(text.at(b))) ++b;
-  while (e > b && isBlank(text.at(e - 1))) --e;
+  while (b < e && IsBlank(text.at(b))) ++b;
+  while (e > b && IsBlank(text.at(e - 1))) --e;
   return text.sliced(b, e - b);
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool sameName(QByteArrayView a, QByteArrayView b) {
+bool SameName(QByteArrayView a, QByteArrayView b) {
   if (a.size() != b.size()) return false;
   for (qsizetype i = 0; i < a.size(); ++i)
-    if (asciiLower(a.at(i)) != asciiLower(b.at(i))) return false;
+    if (AsciiLower(a.at(i)) != AsciiLower(b.at(i))) return false;
   return true;
 }
 
 // The section name of a "[name]" line, or nullopt for any other line.
-std::optional<QByteArrayView> sectionName(QByteArrayView line) {
+std::optional<QByteArrayView> SectionName(QByteArrayView line) {
   const QByteArrayView t = trimmed(line);
   if (t.size() < 2 || t.front() != '[') return std::nullopt;
   const qsizetype close = t.indexOf(']');
@@ -69,39 +69,39 @@ struct KeyLine {
   QByteArrayView value;
 };
 
-bool enclosedInQuotes(QByteArrayView value) {
+bool EnclosedInQuotes(QByteArrayView value) {
   return value.size() >= 2 && value.front() == '"' && value.back() == '"';
 }
 
-std::optional<KeyLine> keyLine(QByteArrayView line) {
+std::optional<KeyLine> KeyLineOf(QByteArrayView line) {
   const QByteArrayView t = trimmed(line);
   if (t.isEmpty() || t.front() == ';') return std::nullopt;
   const qsizetype eq = t.indexOf('=');
   if (eq <= 0) return std::nullopt;
   QByteArrayView value = trimmed(t.sliced(eq + 1));
-  if (enclosedInQuotes(value)) value = value.sliced(1, value.size() - 2);
+  if (EnclosedInQuotes(value)) value = value.sliced(1, value.size() - 2);
   return KeyLine{trimmed(t.first(eq)), value};
 }
 
 // The form of a value on its line that reads back as the value itself.
-QByteArray storedValue(QByteArrayView value) {
+QByteArray StoredValue(QByteArrayView value) {
   const bool changedByReading =
       !value.isEmpty() &&
-      (isBlank(value.front()) || isBlank(value.back()) || enclosedInQuotes(value));
+      (IsBlank(value.front()) || IsBlank(value.back()) || EnclosedInQuotes(value));
   if (!changedByReading) return value.toByteArray();
   return '"' + value.toByteArray() + '"';
 }
 
-bool isHangul(char32_t c) {
+bool IsHangul(char32_t c) {
   return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) ||
          (c >= 0x3130 && c <= 0x318F);
 }
 
-QByteArrayView lineText(const QByteArray& content, const Line& l) {
+QByteArrayView LineText(const QByteArray& content, const Line& l) {
   return QByteArrayView(content).sliced(l.begin, l.end - l.begin);
 }
 
-QByteArray lineEndOf(const QByteArray& content) {
+QByteArray LineEndOf(const QByteArray& content) {
   const qsizetype nl = content.indexOf('\n');
   if (nl > 0 && content.at(nl - 1) == '\r') return QByteArrayLiteral("\r\n");
   if (nl >= 0) return QByteArrayLiteral("\n");
@@ -110,7 +110,7 @@ QByteArray lineEndOf(const QByteArray& content) {
 
 // What the last line needs before a line is added after it: the file's line end when it has none,
 // the LF that completes a lone CR, which reading takes for its line end at the end of the file.
-QByteArray missingLastLineEnd(const QByteArray& content, const QByteArray& eol) {
+QByteArray MissingLastLineEnd(const QByteArray& content, const QByteArray& eol) {
   if (content.isEmpty() || content.endsWith('\n')) return QByteArray();
   return content.endsWith('\r') ? QByteArrayLiteral("\n") : eol;
 }
@@ -163,48 +163,48 @@ std::optional<IniFile> IniFile::load(const QString& path) {
 
 std::optional<QByteArray> IniFile::value(QByteArrayView section, QByteArrayView key) const {
   bool inSection = false;
-  for (const Line& l : splitLines(content_)) {
-    const QByteArrayView text = lineText(content_, l);
-    if (auto name = sectionName(text)) {
-      inSection = sameName(*name, section);
+  for (const Line& l : SplitLines(content_)) {
+    const QByteArrayView text = LineText(content_, l);
+    if (auto name = SectionName(text)) {
+      inSection = SameName(*name, section);
       continue;
     }
     if (!inSection) continue;
-    if (auto kv = keyLine(text); kv && sameName(kv->key, key)) return kv->value.toByteArray();
+    if (auto kv = KeyLineOf(text); kv && SameName(kv->key, key)) return kv->value.toByteArray();
   }
   return std::nullopt;
 }
 
 void IniFile::setValue(QByteArrayView section, QByteArrayView key, QByteArrayView value) {
-  const QByteArray eol = lineEndOf(content_);
-  const QByteArray newLine = key.toByteArray() + '=' + storedValue(value);
-  const std::vector<Line> lines = splitLines(content_);
+  const QByteArray eol = LineEndOf(content_);
+  const QByteArray newLine = key.toByteArray() + '=' + StoredValue(value);
+  const std::vector<Line> lines = SplitLines(content_);
 
   bool inSection = false;
   std::optional<qsizetype> insertAt;  // after the last non-blank line of the section
   for (const Line& l : lines) {
-    const QByteArrayView text = lineText(content_, l);
-    if (auto name = sectionName(text)) {
+    const QByteArrayView text = LineText(content_, l);
+    if (auto name = SectionName(text)) {
       if (inSection) break;
-      inSection = sameName(*name, section);
-      if (inSection) insertAt = l.nextLine;
+      inSection = SameName(*name, section);
+      if (inSection) insertAt = l.next_line;
       continue;
     }
     if (!inSection) continue;
-    if (auto kv = keyLine(text); kv && sameName(kv->key, key)) {
+    if (auto kv = KeyLineOf(text); kv && SameName(kv->key, key)) {
       content_.replace(l.begin, l.end - l.begin, newLine);
       return;
     }
-    if (!trimmed(text).isEmpty()) insertAt = l.nextLine;
+    if (!trimmed(text).isEmpty()) insertAt = l.next_line;
   }
 
   if (insertAt) {
     QByteArray insertion = newLine + eol;
-    if (*insertAt == content_.size()) insertion.prepend(missingLastLineEnd(content_, eol));
+    if (*insertAt == content_.size()) insertion.prepend(MissingLastLineEnd(content_, eol));
     content_.insert(*insertAt, insertion);
     return;
   }
-  content_.append(missingLastLineEnd(content_, eol));
+  content_.append(MissingLastLineEnd(content_, eol));
   content_.append('[' + section.toByteArray() + ']' + eol + newLine + eol);
 }
 
@@ -218,7 +218,7 @@ bool IsUtf8NotCp949(QByteArrayView bytes) {
   if (utf8.hasError()) return false;
   if (bytes.startsWith("\xEF\xBB\xBF")) return true;
   bool hangul = false;
-  for (const char32_t c : text.toStdU32String()) hangul = hangul || isHangul(c);
+  for (const char32_t c : text.toStdU32String()) hangul = hangul || IsHangul(c);
   return hangul && !cp949::IsValid(bytes);
 }
 

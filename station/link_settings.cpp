@@ -11,7 +11,7 @@ namespace {
 const QByteArray kBranchSection = cp949::Encode(u"지점");
 const QByteArray kNo = QByteArrayLiteral("NO");
 
-QByteArray readOrNo(const IniRead& file, QByteArrayView section, QByteArrayView key) {
+QByteArray ReadOrNo(const IniRead& file, QByteArrayView section, QByteArrayView key) {
   if (file.state != IniRead::State::Read) return kNo;
   return file.ini.value(section, key).value_or(kNo);
 }
@@ -30,18 +30,18 @@ LinkSettings LoadSettings(const StationRoot& root, MessageBoxes& boxes) {
   // A file that exists but cannot be used is named in its own box instead of the general one,
   // which would send the clerk to the wrong file.
   const IniRead config = IniFile::read(root.configIni());
-  s.van_user_code = readOrNo(config, kBranchSection, "VOREL_CODE");
-  s.van_password = readOrNo(config, kBranchSection, "VOREL_PASS");
-  s.bank_code = readOrNo(config, kBranchSection, cp949::Encode(u"은행코드"));
-  s.firm_kind = readOrNo(config, kBranchSection, cp949::Encode(u"도람구분"));
+  s.van_user_code = ReadOrNo(config, kBranchSection, "VOREL_CODE");
+  s.van_password = ReadOrNo(config, kBranchSection, "VOREL_PASS");
+  s.bank_code = ReadOrNo(config, kBranchSection, cp949::Encode(u"은행코드"));
+  s.firm_kind = ReadOrNo(config, kBranchSection, cp949::Encode(u"도람구분"));
   if (!config.usable())
     boxes.warning(UnusableIniText(root.configIni(), config));
   else if (s.van_user_code == kNo || s.van_password == kNo || s.bank_code == kNo)
     boxes.information(QString::fromUtf8(kUnreadableIniText), BoxButton::Yes);
 
   const IniRead comCfg = IniFile::read(root.comCfgIni());
-  s.host_address = readOrNo(comCfg, "TCP/IP", "Ip Address");
-  const QByteArray portText = readOrNo(comCfg, "TCP/IP", "Port No");
+  s.host_address = ReadOrNo(comCfg, "TCP/IP", "Ip Address");
+  const QByteArray portText = ReadOrNo(comCfg, "TCP/IP", "Port No");
   if (s.host_address == kNo || portText == kNo) {
     s.host_address = QByteArrayLiteral("0");
     s.host_port = 0;

@@ -18,7 +18,7 @@ constexpr int kHashBytes = 32;
 constexpr int kMinIterations = 1000;
 constexpr int kMaxIterations = 10000000;
 
-QString hashPrefix() { return QStringLiteral("pbkdf2-sha256$"); }
+QString HashPrefix() { return QStringLiteral("pbkdf2-sha256$"); }
 
 std::optional<QByteArray> pbkdf2(const QString& password, const QByteArray& salt, int iterations) {
   const QByteArray secret = password.toUtf8();
@@ -37,21 +37,21 @@ struct StoredHash {
   QByteArray hash;
 };
 
-std::optional<QByteArray> fromBase64(const QString& text) {
+std::optional<QByteArray> FromBase64(const QString& text) {
   const auto decoded =
       QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || decoded.decoded.isEmpty()) return std::nullopt;
   return decoded.decoded;
 }
 
-std::optional<StoredHash> parseHash(const QString& stored) {
-  const QStringList parts = stored.mid(hashPrefix().size()).split(u'$');
+std::optional<StoredHash> ParseHash(const QString& stored) {
+  const QStringList parts = stored.mid(HashPrefix().size()).split(u'$');
   if (parts.size() != 3) return std::nullopt;
   bool numeric = false;
   const int iterations = parts[0].toInt(&numeric);
   if (!numeric || iterations < kMinIterations || iterations > kMaxIterations) return std::nullopt;
-  const auto salt = fromBase64(parts[1]);
-  const auto hash = fromBase64(parts[2]);
+  const auto salt = FromBase64(parts[1]);
+  const auto hash = FromBase64(parts[2]);
   if (!salt || !hash || hash->size() != kHashBytes) return std::nullopt;
   return StoredHash{iterations, *salt, *hash};
 }
@@ -64,11 +64,11 @@ QString ExpectedLoginPassword(const QString& stored) {
   return stored.isEmpty() ? DefaultLoginPassword() : stored;
 }
 
-bool IsHashedPassword(const QString& stored) { return stored.startsWith(hashPrefix()); }
+bool IsHashedPassword(const QString& stored) { return stored.startsWith(HashPrefix()); }
 
 bool PasswordMatches(const QString& entry, const QString& stored) {
   if (!IsHashedPassword(stored)) return entry == stored;
-  const auto parsed = parseHash(stored);
+  const auto parsed = ParseHash(stored);
   if (!parsed) return false;
   const auto computed = pbkdf2(entry, parsed->salt, parsed->iterations);
   return computed &&
@@ -80,7 +80,7 @@ QString HashLoginPassword(const QString& password, int iterations) {
   if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1) return QString();
   const auto hash = pbkdf2(password, salt, iterations);
   if (!hash) return QString();
-  return hashPrefix() + QString::number(iterations) + u'$' + QString::fromLatin1(salt.toBase64()) +
+  return HashPrefix() + QString::number(iterations) + u'$' + QString::fromLatin1(salt.toBase64()) +
          u'$' + QString::fromLatin1(hash->toBase64());
 }
 

@@ -13,7 +13,7 @@
 namespace station {
 namespace {
 
-QString errnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 }  // namespace
 
@@ -97,7 +97,7 @@ int CreateStationFile(const QString& root, const QString& relative, int extraFla
 
 bool ReplaceFile(const QString& path, const QByteArray& bytes, QString* error) {
   const auto fail = [&](const QString& what, int code) {
-    if (error) *error = QStringLiteral("%1: %2 (%3)").arg(path, what, errnoText(code));
+    if (error) *error = QStringLiteral("%1: %2 (%3)").arg(path, what, ErrnoText(code));
     return false;
   };
   const QByteArray target = QFile::encodeName(path);

@@ -16,7 +16,7 @@
 #include <optional>
 
 // Resources of a static library are registered by name; this must stand outside any namespace.
-static void initStationSchemaResource() { Q_INIT_RESOURCE(station_schema); }
+static void InitStationSchemaResource() { Q_INIT_RESOURCE(station_schema); }
 
 namespace station {
 namespace {
@@ -31,7 +31,7 @@ constexpr char kFirstStationTable[] = "kinhistory";
 
 // The scripts by their numbers.
 QMap<int, QString> SchemaScripts() {
-  initStationSchemaResource();
+  InitStationSchemaResource();
   static const QRegularExpression numbered(QStringLiteral("^(\\d+)_\\w+\\.sql$"));
   QMap<int, QString> scripts;
   const QDir dir(QStringLiteral(":/station/sql"));

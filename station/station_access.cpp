@@ -16,7 +16,7 @@ namespace station {
 namespace {
 
 // The first folder on the way to `path` (or the path itself) this process may not pass.
-QString blockingFolder(const QString& path) {
+QString BlockingFolder(const QString& path) {
   QString blocking = path;
   for (QString folder = QFileInfo(path).absolutePath();;
        folder = QFileInfo(folder).absolutePath()) {
@@ -26,13 +26,13 @@ QString blockingFolder(const QString& path) {
   return blocking;
 }
 
-std::optional<gid_t> groupOf(const QString& path) {
+std::optional<gid_t> GroupOf(const QString& path) {
   struct stat info {};
   if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
   return info.st_gid;
 }
 
-QString groupName(gid_t gid) {
+QString GroupName(gid_t gid) {
   group entry{};
   group* found = nullptr;
   std::vector<char> buffer(16384);
@@ -41,7 +41,7 @@ QString groupName(gid_t gid) {
   return found ? QString::fromLocal8Bit(found->gr_name) : QString::number(gid);
 }
 
-bool processHasGroup(gid_t gid) {
+bool ProcessHasGroup(gid_t gid) {
   if (::getegid() == gid) return true;
   const int count = ::getgroups(0, nullptr);
   std::vector<gid_t> groups(std::max(count, 0));
@@ -50,7 +50,7 @@ bool processHasGroup(gid_t gid) {
 }
 
 // The user's groups as the system lists them now, which a running session has not yet taken.
-bool userListedInGroup(gid_t gid, QString* userName) {
+bool UserListedInGroup(gid_t gid, QString* userName) {
   passwd entry{};
   passwd* found = nullptr;
   std::vector<char> buffer(16384);
@@ -84,27 +84,27 @@ PathReach ReachPath(const QString& path) {
 }
 
 QString DeniedText(const QString& path) {
-  const QString blocking = blockingFolder(path);
-  const std::optional<gid_t> gid = groupOf(blocking);
+  const QString blocking = BlockingFolder(path);
+  const std::optional<gid_t> gid = GroupOf(blocking);
   QString user = QStringLiteral("사용자");
   QString advice;
   if (!gid) {
     advice = QStringLiteral("관리자에게 폴더 권한을 확인해 달라고 하십시오.");
-  } else if (processHasGroup(*gid)) {
+  } else if (ProcessHasGroup(*gid)) {
     advice = QStringLiteral(
                  "%1 그룹에 속해 있으나 폴더 권한이 맞지 않습니다. 관리자가 "
                  "kelmar-station check로 확인하십시오.")
-                 .arg(groupName(*gid));
-  } else if (userListedInGroup(*gid, &user)) {
+                 .arg(GroupName(*gid));
+  } else if (UserListedInGroup(*gid, &user)) {
     advice = QStringLiteral(
                  "%1 그룹에 방금 추가되어 아직 적용되지 않았습니다. 로그아웃한 뒤 다시 "
                  "로그인하십시오.")
-                 .arg(groupName(*gid));
+                 .arg(GroupName(*gid));
   } else {
     advice = QStringLiteral(
                  "%2 사용자는 %1 그룹에 속해 있지 않습니다. 관리자가 usermod -a -G %1 "
                  "%2 로 추가한 뒤 다시 로그인하십시오.")
-                 .arg(groupName(*gid), user);
+                 .arg(GroupName(*gid), user);
   }
   return QStringLiteral("%1 에 접근할 권한이 없습니다. %2").arg(blocking, advice);
 }

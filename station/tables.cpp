@@ -5,26 +5,26 @@
 namespace station {
 namespace {
 
-bool isPlainName(const QString& name) {
+bool IsPlainName(const QString& name) {
   if (name.isEmpty()) return false;
   for (const QChar c : name)
     if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_') return false;
   return true;
 }
 
-QString checkedColumn(const QString& column) {
-  Q_ASSERT_X(isPlainName(column), "station::tables", "column name must be a plain name");
-  return isPlainName(column) ? column : QStringLiteral("\"invalid column\"");
+QString CheckedColumn(const QString& column) {
+  Q_ASSERT_X(IsPlainName(column), "station::tables", "column name must be a plain name");
+  return IsPlainName(column) ? column : QStringLiteral("\"invalid column\"");
 }
 
-QString whereClause(const Conditions& where) {
+QString WhereClause(const Conditions& where) {
   if (where.isEmpty()) return QString();
   QStringList parts;
-  for (const ColumnValue& c : where) parts << checkedColumn(c.column) + QStringLiteral(" = ?");
+  for (const ColumnValue& c : where) parts << CheckedColumn(c.column) + QStringLiteral(" = ?");
   return QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
-void bindAll(QSqlQuery& query, const QList<ColumnValue>& values) {
+void BindAll(QSqlQuery& query, const QList<ColumnValue>& values) {
   for (const ColumnValue& v : values) query.addBindValue(v.value);
 }
 
@@ -36,7 +36,7 @@ SqlResult run(QSqlQuery& query) {
   return result;
 }
 
-SqlResult prepareFailed(const QSqlQuery& query) {
+SqlResult PrepareFailed(const QSqlQuery& query) {
   return SqlResult{false, query.lastError().text(), 0};
 }
 
@@ -82,10 +82,10 @@ std::optional<QSqlQuery> SelectWhere(const QSqlDatabase& db, Table table,
                                      const QStringList& columns, const Conditions& where,
                                      const QString& orderBy, QString* error) {
   QStringList cols;
-  for (const QString& c : columns) cols << checkedColumn(c);
+  for (const QString& c : columns) cols << CheckedColumn(c);
   QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
-                QStringLiteral(" FROM ") + TableName(table) + whereClause(where);
-  if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + checkedColumn(orderBy);
+                QStringLiteral(" FROM ") + TableName(table) + WhereClause(where);
+  if (!orderBy.isEmpty()) sql += QStringLiteral(" ORDER BY ") + CheckedColumn(orderBy);
   QSqlQuery query(db);
   // PostgreSQL's driver streams a forward-only result row by row, and the next statement on the
   // connection throws the rest away with no error (the send list lost every waiting file after
@@ -95,7 +95,7 @@ std::optional<QSqlQuery> SelectWhere(const QSqlDatabase& db, Table table,
     if (error) *error = query.lastError().text();
     return std::nullopt;
   }
-  bindAll(query, where);
+  BindAll(query, where);
   if (!query.exec()) {
     if (error) *error = query.lastError().text();
     return std::nullopt;
@@ -106,13 +106,13 @@ std::optional<QSqlQuery> SelectWhere(const QSqlDatabase& db, Table table,
 SqlResult UpdateWhere(const QSqlDatabase& db, Table table, const Assignments& set,
                       const Conditions& where) {
   QStringList parts;
-  for (const ColumnValue& a : set) parts << checkedColumn(a.column) + QStringLiteral(" = ?");
+  for (const ColumnValue& a : set) parts << CheckedColumn(a.column) + QStringLiteral(" = ?");
   QSqlQuery query(db);
   if (!query.prepare(QStringLiteral("UPDATE ") + TableName(table) + QStringLiteral(" SET ") +
-                     parts.join(QStringLiteral(", ")) + whereClause(where)))
-    return prepareFailed(query);
-  bindAll(query, set);
-  bindAll(query, where);
+                     parts.join(QStringLiteral(", ")) + WhereClause(where)))
+    return PrepareFailed(query);
+  BindAll(query, set);
+  BindAll(query, where);
   return run(query);
 }
 
@@ -123,7 +123,7 @@ SqlResult InsertByPosition(const QSqlDatabase& db, Table table, const QVariantLi
   if (!query.prepare(QStringLiteral("INSERT INTO ") + TableName(table) +
                      QStringLiteral(" VALUES (") + marks.join(QStringLiteral(", ")) +
                      QStringLiteral(")")))
-    return prepareFailed(query);
+    return PrepareFailed(query);
   for (const QVariant& v : values) query.addBindValue(v);
   return run(query);
 }
@@ -132,23 +132,23 @@ SqlResult InsertByColumn(const QSqlDatabase& db, Table table, const Assignments&
   QStringList cols;
   QStringList marks;
   for (const ColumnValue& v : values) {
-    cols << checkedColumn(v.column);
+    cols << CheckedColumn(v.column);
     marks << QStringLiteral("?");
   }
   QSqlQuery query(db);
   if (!query.prepare(QStringLiteral("INSERT INTO ") + TableName(table) + QStringLiteral(" (") +
                      cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
                      marks.join(QStringLiteral(", ")) + QStringLiteral(")")))
-    return prepareFailed(query);
-  bindAll(query, values);
+    return PrepareFailed(query);
+  BindAll(query, values);
   return run(query);
 }
 
 SqlResult DeleteWhere(const QSqlDatabase& db, Table table, const Conditions& where) {
   QSqlQuery query(db);
-  if (!query.prepare(QStringLiteral("DELETE FROM ") + TableName(table) + whereClause(where)))
-    return prepareFailed(query);
-  bindAll(query, where);
+  if (!query.prepare(QStringLiteral("DELETE FROM ") + TableName(table) + WhereClause(where)))
+    return PrepareFailed(query);
+  BindAll(query, where);
   return run(query);
 }
 
@@ -175,7 +175,7 @@ SqlResult DeleteTradeDateRange(const QSqlDatabase& db, Table table, const QStrin
   QSqlQuery query(db);
   if (!query.prepare(QStringLiteral("DELETE FROM ") + TableName(table) +
                      QStringLiteral(" WHERE trade_dt >= ? AND trade_dt <= ?")))
-    return prepareFailed(query);
+    return PrepareFailed(query);
   query.addBindValue(from);
   query.addBindValue(to);
   return run(query);

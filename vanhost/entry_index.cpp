@@ -38,17 +38,17 @@ std::optional<ListEntry> ReadEntry(const QString& path, const QString& id) {
   e.id = id;
   e.station = Value(*ini, "station");
   e.role = Value(*ini, "role");
-  e.pinnedKind = Value(*ini, "kind").left(1);
+  e.pinned_kind = Value(*ini, "kind").left(1);
   e.sender = Value(*ini, "sender");
   e.business = Value(*ini, "business");
   e.date = Value(*ini, "date");
   e.time = Value(*ini, "time");
-  e.doneTime = Value(*ini, "done");
+  e.done_time = Value(*ini, "done");
   e.serial = Value(*ini, "serial");
   e.fetched = IntValue(*ini, "fetched", 0);
   e.file = QString::fromUtf8(Value(*ini, "file"));
-  e.recordLength = IntValue(*ini, "record_length", 0);
-  e.recordCount = IntValue(*ini, "records", -1);
+  e.record_length = IntValue(*ini, "record_length", 0);
+  e.record_count = IntValue(*ini, "records", -1);
   if (e.role.isEmpty()) e.role = QByteArrayLiteral("result");
   return e;
 }
@@ -81,7 +81,7 @@ class EntryNotices {
   QMutex mutex;
 
   EntryIndex& indexOf(const QString& dir) {
-    std::unique_ptr<EntryIndex>& index = byDir_[dir];
+    std::unique_ptr<EntryIndex>& index = by_dir_[dir];
     if (!index) index = std::make_unique<EntryIndex>(dir);
     return *index;
   }
@@ -96,7 +96,7 @@ class EntryNotices {
     takeNotices();
     if (index.watch_ >= 0) return;
     index.watch_ = inotify_add_watch(fd_, QFile::encodeName(index.dir_).constData(), kChanges);
-    if (index.watch_ >= 0) byWatch_.insert(index.watch_, &index);
+    if (index.watch_ >= 0) by_watch_.insert(index.watch_, &index);
     index.scanned_ = false;
   }
 
@@ -117,10 +117,10 @@ class EntryNotices {
 
   void take(const inotify_event& event) {
     if (event.mask & IN_Q_OVERFLOW) {
-      for (auto& [dir, index] : byDir_) index->scanned_ = false;
+      for (auto& [dir, index] : by_dir_) index->scanned_ = false;
       return;
     }
-    const QList<EntryIndex*> indexes = byWatch_.values(event.wd);
+    const QList<EntryIndex*> indexes = by_watch_.values(event.wd);
     for (EntryIndex* index : indexes) {
       if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) {
         index->watch_ = -1;
@@ -130,12 +130,12 @@ class EntryNotices {
       }
     }
     if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) inotify_rm_watch(fd_, event.wd);
-    if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) byWatch_.remove(event.wd);
+    if (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) by_watch_.remove(event.wd);
   }
 
   int fd_;
-  std::map<QString, std::unique_ptr<EntryIndex>> byDir_;
-  QMultiHash<int, EntryIndex*> byWatch_;
+  std::map<QString, std::unique_ptr<EntryIndex>> by_dir_;
+  QMultiHash<int, EntryIndex*> by_watch_;
 };
 
 namespace {
@@ -163,42 +163,42 @@ QList<ListEntry> EntryIndex::entries() {
     for (const QString& name : std::as_const(changed_)) reread(name);
   }
   changed_.clear();
-  if (!sortedCurrent_) {
+  if (!sorted_current_) {
     std::vector<std::pair<QString, ListEntry>> ordered;
-    ordered.reserve(std::size_t(byFile_.size()));
-    for (auto it = byFile_.cbegin(); it != byFile_.cend(); ++it)
+    ordered.reserve(std::size_t(by_file_.size()));
+    for (auto it = by_file_.cbegin(); it != by_file_.cend(); ++it)
       ordered.emplace_back(it.key(), it.value());
     std::sort(ordered.begin(), ordered.end(), EntryOrder());
     sorted_.clear();
     sorted_.reserve(qsizetype(ordered.size()));
     for (auto& [name, entry] : ordered) sorted_.append(std::move(entry));
-    sortedCurrent_ = true;
+    sorted_current_ = true;
   }
   return sorted_;
 }
 
 void EntryIndex::rescan() {
-  byFile_.clear();
+  by_file_.clear();
   const QDir dir(dir_);
   for (const QString& name : dir.entryList(kEntryFiles, QDir::Files, QDir::Name)) {
     if (auto e = ReadEntry(dir.filePath(name), QFileInfo(name).completeBaseName()))
-      byFile_.insert(name, *e);
+      by_file_.insert(name, *e);
   }
   scanned_ = watch_ >= 0;
-  sortedCurrent_ = false;
+  sorted_current_ = false;
 }
 
 // The same files the folder listing takes: visible files (or links to files) named *.ini.
 void EntryIndex::reread(const QString& name) {
-  sortedCurrent_ = false;
+  sorted_current_ = false;
   const QFileInfo info(QDir(dir_).filePath(name));
   std::optional<ListEntry> entry;
   if (QDir::match(kEntryFiles, name) && !name.startsWith(u'.') && info.isFile())
     entry = ReadEntry(info.filePath(), info.completeBaseName());
   if (entry)
-    byFile_.insert(name, *entry);
+    by_file_.insert(name, *entry);
   else
-    byFile_.remove(name);
+    by_file_.remove(name);
 }
 
 }  // namespace vanhost

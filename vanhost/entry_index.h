@@ -37,10 +37,10 @@ class EntryIndex {
   QString dir_;
   int watch_ = -1;  // the watch on dir_, -1 while the folder is not watched
   bool scanned_ = false;
-  QHash<QString, ListEntry> byFile_;  // file name -> its entry, readable files only
+  QHash<QString, ListEntry> by_file_;  // file name -> its entry, readable files only
   QSet<QString> changed_;
   QList<ListEntry> sorted_;
-  bool sortedCurrent_ = false;
+  bool sorted_current_ = false;
 };
 
 }  // namespace vanhost

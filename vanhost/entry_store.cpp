@@ -41,7 +41,7 @@ QString EntryStore::SafeName(const QByteArray& code) {
 }
 
 QString EntryStore::path(const QString& relative) const {
-  return QDir(dataDir_).filePath(relative);
+  return QDir(data_dir_).filePath(relative);
 }
 
 QList<ListEntry> EntryStore::entries() const {
@@ -71,7 +71,7 @@ QList<QByteArray> EntryStore::fileLines(const ListEntry& entry) const {
 }
 
 int EntryStore::recordLength(const ListEntry& entry) const {
-  if (entry.recordLength > 0) return entry.recordLength;
+  if (entry.record_length > 0) return entry.record_length;
   qsizetype longest = 1;
   for (const QByteArray& line : fileLines(entry)) longest = qMax(longest, line.size());
   return static_cast<int>(longest);
@@ -85,7 +85,7 @@ QList<QByteArray> EntryStore::records(const ListEntry& entry) const {
 }
 
 int EntryStore::listedRecordCount(const ListEntry& entry) const {
-  return entry.recordCount >= 0 ? entry.recordCount : static_cast<int>(fileLines(entry).size());
+  return entry.record_count >= 0 ? entry.record_count : static_cast<int>(fileLines(entry).size());
 }
 
 bool EntryStore::countFetch(const ListEntry& entry, QString* error) const {
@@ -105,12 +105,12 @@ bool EntryStore::addEntry(const ListEntry& entry, const QList<QByteArray>& recor
   ini.setValue(kSection, "business", entry.business);
   ini.setValue(kSection, "date", entry.date);
   ini.setValue(kSection, "time", entry.time);
-  ini.setValue(kSection, "done", entry.doneTime);
+  ini.setValue(kSection, "done", entry.done_time);
   ini.setValue(kSection, "serial", entry.serial);
   ini.setValue(kSection, "fetched", QByteArray::number(entry.fetched));
   ini.setValue(kSection, "file", entry.file.toUtf8());
-  if (entry.recordLength > 0)
-    ini.setValue(kSection, "record_length", QByteArray::number(entry.recordLength));
+  if (entry.record_length > 0)
+    ini.setValue(kSection, "record_length", QByteArray::number(entry.record_length));
   QDir().mkpath(path(QStringLiteral("entries")));
   const QString file = path(QStringLiteral("entries/%1.ini").arg(entry.id));
   return ini.save(file, error);

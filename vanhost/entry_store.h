@@ -11,25 +11,25 @@
 namespace vanhost {
 
 struct ListEntry {
-  QString id;             // the entry file's base name
-  QByteArray station;     // the station whose lists show it
-  QByteArray role;        // "result" (a file the station may fetch) or "sent"
-  QByteArray pinnedKind;  // empty, or the entry kind shown in every list
-  QByteArray sender;      // the party that sent the file
-  QByteArray business;    // "300" deposit, "200" withdrawal, or any code a test needs
-  QByteArray date;        // yyyymmdd
-  QByteArray time;        // hhmmss
-  QByteArray doneTime;    // hhmmss
-  QByteArray serial;      // 3 characters
+  QString id;              // the entry file's base name
+  QByteArray station;      // the station whose lists show it
+  QByteArray role;         // "result" (a file the station may fetch) or "sent"
+  QByteArray pinned_kind;  // empty, or the entry kind shown in every list
+  QByteArray sender;       // the party that sent the file
+  QByteArray business;     // "300" deposit, "200" withdrawal, or any code a test needs
+  QByteArray date;         // yyyymmdd
+  QByteArray time;         // hhmmss
+  QByteArray done_time;    // hhmmss
+  QByteArray serial;       // 3 characters
   int fetched = 0;
-  QString file;          // relative to the data folder
-  int recordLength = 0;  // 0: the longest line of the file
-  int recordCount = -1;  // -1: the lines of the file
+  QString file;           // relative to the data folder
+  int record_length = 0;  // 0: the longest line of the file
+  int record_count = -1;  // -1: the lines of the file
 };
 
 class EntryStore {
  public:
-  explicit EntryStore(QString dataDir) : dataDir_(std::move(dataDir)) {}
+  explicit EntryStore(QString dataDir) : data_dir_(std::move(dataDir)) {}
 
   // Every readable entry, in the order date, time, serial, sender.
   QList<ListEntry> entries() const;
@@ -55,7 +55,7 @@ class EntryStore {
   QString path(const QString& relative) const;
   QList<QByteArray> fileLines(const ListEntry& entry) const;
 
-  QString dataDir_;
+  QString data_dir_;
 };
 
 }  // namespace vanhost

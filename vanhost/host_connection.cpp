@@ -34,9 +34,9 @@ HostConnection::HostConnection(QTcpSocket* socket, const vanhost_cipher::HostKey
       options_(options),
       transcript_(transcript),
       conversation_(
-          {options.dataMessageType, options.openingWindowSeconds, options.clockOffsetSeconds},
-          StationRegistry(options.dataDir + QStringLiteral("/registry.ini")),
-          EntryStore(options.dataDir), transcript) {
+          {options.data_message_type, options.opening_window_seconds, options.clock_offset_seconds},
+          StationRegistry(options.data_dir + QStringLiteral("/registry.ini")),
+          EntryStore(options.data_dir), transcript) {
   socket_->setParent(this);
   socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   transcript_.write("CONNECT", socket_->peerAddress().toString().toUtf8() + ':' +
@@ -44,7 +44,7 @@ HostConnection::HostConnection(QTcpSocket* socket, const vanhost_cipher::HostKey
   connect(socket_, &QTcpSocket::readyRead, this, &HostConnection::readBytes);
   connect(socket_, &QTcpSocket::disconnected, this, &HostConnection::socketGone);
   idle_.setSingleShot(true);
-  idle_.setInterval(std::chrono::seconds(options.idleSeconds));
+  idle_.setInterval(std::chrono::seconds(options.idle_seconds));
   connect(&idle_, &QTimer::timeout, this, &HostConnection::closeIdle);
   idle_.start();
 }
@@ -58,7 +58,7 @@ void HostConnection::readBytes() {
     return;
   }
   reader_.append(socket_->readAll());
-  if (keyRefused_) {
+  if (key_refused_) {
     if (reader_.pendingSize() > 0) closeNow("bytes after a refused key");
     return;
   }
@@ -72,24 +72,24 @@ void HostConnection::takeKeyFrame() {
   if (key.status == StationFrameReader::Status::Unreadable) return closeUnreadable(key.reason);
   const std::optional<vanhost_cipher::SessionSecret> secret =
       key_.Unwrap(std::string_view(key.bytes.constData(), key.bytes.size()));
-  if (!secret || options_.faults.refuseKey) {
+  if (!secret || options_.faults.refuse_key) {
     transcript_.write("KEY", secret ? QByteArrayLiteral("refused on purpose")
                                     : QByteArrayLiteral("unreadable key text, refused"));
-    keyRefused_ = true;
+    key_refused_ = true;
     socket_->write(kKeyRefused.data(), kKeyRefused.size());
     transcript_.write("KEY", "reply " + kKeyRefused.toByteArray());
     return;
   }
   // A key accepted once is never accepted again: a replayed session is refused at its key. The
   // ledger keeps the key itself, not its text: base64 spells one key in several ways.
-  const AcceptedKeys accepted(options_.dataDir, options_.keyFile);
+  const AcceptedKeys accepted(options_.data_dir, options_.key_file);
   const QByteArray sessionKey(reinterpret_cast<const char*>(secret->data()),
                               static_cast<qsizetype>(secret->size()));
   QString error;
   if (accepted.seenBefore(sessionKey, &error) || !accepted.remember(sessionKey, &error)) {
     transcript_.write("KEY", error.isEmpty() ? QByteArrayLiteral("replayed session key, refused")
                                              : "key ledger unusable, refused: " + error.toUtf8());
-    keyRefused_ = true;
+    key_refused_ = true;
     socket_->write(kKeyRefused.data(), kKeyRefused.size());
     transcript_.write("KEY", "reply " + kKeyRefused.toByteArray());
     return;
@@ -117,18 +117,18 @@ void HostConnection::handleMessage(const QByteArray& text) {
   const int n = ++requests_;
   transcript_.write("C2S", Transcript::Masked(text));
   const FaultOptions& f = options_.faults;
-  if (f.dropAt == n) return closeNow("dropped at request " + QByteArray::number(n));
+  if (f.drop_at == n) return closeNow("dropped at request " + QByteArray::number(n));
   std::optional<QByteArray> refusal;
-  if (f.refuseAt == n) refusal = f.refuseCode;
+  if (f.refuse_at == n) refusal = f.refuse_code;
   const ConversationStep step = conversation_.handle(text, refusal);
-  if (f.silentAt == n) {
+  if (f.silent_at == n) {
     transcript_.write("INJECT", "silent at request " + QByteArray::number(n));
   } else {
     QByteArray merged;
     for (qsizetype i = 0; i < step.replies.size(); ++i) {
       transcript_.write("S2C", step.replies[i]);
-      const QByteArray frame = frameFor(step.replies[i], f.corruptAt == n && i == 0);
-      if (f.mergeAt == n)
+      const QByteArray frame = frameFor(step.replies[i], f.corrupt_at == n && i == 0);
+      if (f.merge_at == n)
         merged += frame;
       else
         queueSend(frame);
@@ -152,7 +152,7 @@ QByteArray HostConnection::frameFor(const QByteArray& text, bool corrupt) {
 }
 
 void HostConnection::queueSend(const QByteArray& bytes) {
-  pieces_ += CutIntoPieces(bytes, options_.faults.splitSizes);
+  pieces_ += CutIntoPieces(bytes, options_.faults.split_sizes);
   if (!writing_) writeNextPiece();
 }
 
@@ -166,7 +166,7 @@ void HostConnection::writeNextPiece() {
   writing_ = true;
   socket_->write(pieces_.takeFirst());
   socket_->flush();
-  QTimer::singleShot(options_.faults.splitDelayMs, this, &HostConnection::writeNextPiece);
+  QTimer::singleShot(options_.faults.split_delay_ms, this, &HostConnection::writeNextPiece);
 }
 
 void HostConnection::closeUnreadable(const QByteArray& reason) {
@@ -177,13 +177,13 @@ void HostConnection::closeUnreadable(const QByteArray& reason) {
 void HostConnection::closeNow(const QByteArray& reason) {
   if (closing_) return;
   closing_ = true;
-  closeReason_ = reason;
+  close_reason_ = reason;
   if (!writing_) socket_->disconnectFromHost();
 }
 
 void HostConnection::closeIdle() {
   const QByteArray reason =
-      "idle: nothing from the station for " + QByteArray::number(options_.idleSeconds) + " s";
+      "idle: nothing from the station for " + QByteArray::number(options_.idle_seconds) + " s";
   transcript_.write("IDLE", reason);
   closeNow(reason);
 }
@@ -207,7 +207,7 @@ void HostConnection::socketGone() {
   }
   // The last line of every connection, so a test that waits for it sees the whole connection.
   transcript_.write("CLOSE",
-                    closing_ ? closeReason_ : QByteArrayLiteral("station closed the connection"));
+                    closing_ ? close_reason_ : QByteArrayLiteral("station closed the connection"));
   Q_EMIT finished();
 }
 

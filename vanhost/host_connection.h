@@ -46,9 +46,9 @@ class HostConnection : public QObject {
   HostConversation conversation_;
   StationFrameReader reader_;
   std::unique_ptr<vanhost_cipher::HostChannel> channel_;
-  bool keyRefused_ = false;
+  bool key_refused_ = false;
   bool closing_ = false;
-  QByteArray closeReason_;
+  QByteArray close_reason_;
   bool ended_ = false;
   int requests_ = 0;
   QList<QByteArray> pieces_;  // waiting to be written, one write each, a pause between

@@ -87,7 +87,7 @@ std::optional<QByteArray> HostConversation::replyType(const QByteArray& text) co
     case Request::DataBlock:
       return QByteArrayLiteral("0720");
     case Request::ReceiveAcknowledgement:
-      return settings_.dataMessageType;
+      return settings_.data_message_type;
     default:
       return std::nullopt;
   }
@@ -151,46 +151,47 @@ ConversationStep HostConversation::answer(const MessageHeader& h, const QByteArr
 
 std::optional<QByteArray> HostConversation::sessionRefusal(const MessageHeader& h) const {
   if (station_.isEmpty()) return refusal::kNotOpen.toByteArray();
-  if (h.senderId != station_) return refusal::kUnknownStation.toByteArray();
+  if (h.sender_id != station_) return refusal::kUnknownStation.toByteArray();
   return std::nullopt;
 }
 
 ConversationStep HostConversation::openBusiness(const MessageHeader& h, const QByteArray& text) {
   const QByteArrayView type = "0810";
-  if (h.receiverId != "VVAN") return answer(h, text, type, refusal::kWrongReceiver);
+  if (h.receiver_id != "VVAN") return answer(h, text, type, refusal::kWrongReceiver);
   // A recorded opening replayed later is no opening of today's business, and a sent_at that is
   // no date at all gives no difference to measure.
-  const int window = settings_.openingWindowSeconds;
-  if (!h.sentAt.isValid() || (window > 0 && std::abs(h.sentAt.secsTo(now())) > window)) {
+  const int window = settings_.opening_window_seconds;
+  if (!h.sent_at.isValid() || (window > 0 && std::abs(h.sent_at.secsTo(now())) > window)) {
     station_.clear();
-    fault("stale opening: sent_at " +
-          (h.sentAt.isValid() ? DateTimeText(h.sentAt) : FieldAt(text, 16, 14) + " (not a date)") +
-          ", host clock " + DateTimeText(now()));
+    fault(
+        "stale opening: sent_at " +
+        (h.sent_at.isValid() ? DateTimeText(h.sent_at) : FieldAt(text, 16, 14) + " (not a date)") +
+        ", host clock " + DateTimeText(now()));
     return answer(h, text, type, refusal::kStaleOpening);
   }
-  if (!registry_.knows(h.senderId)) {
+  if (!registry_.knows(h.sender_id)) {
     station_.clear();
     return answer(h, text, type, refusal::kUnknownStation);
   }
-  if (!registry_.passwordMatches(h.senderId, FieldAt(text, kBodyStart, 10))) {
+  if (!registry_.passwordMatches(h.sender_id, FieldAt(text, kBodyStart, 10))) {
     station_.clear();
     return answer(h, text, type, refusal::kWrongPassword);
   }
-  station_ = h.senderId;
+  station_ = h.sender_id;
   return answer(h, text, type, "00");
 }
 
 ConversationStep HostConversation::changePassword(const MessageHeader& h, const QByteArray& text) {
   const QByteArrayView type = "0310";
   if (const auto refused = sessionRefusal(h)) return answer(h, text, type, *refused);
-  if (h.receiverId != "VVAN") return answer(h, text, type, refusal::kWrongReceiver);
-  if (!registry_.passwordMatches(h.senderId, FieldAt(text, kBodyStart, 10)))
+  if (h.receiver_id != "VVAN") return answer(h, text, type, refusal::kWrongReceiver);
+  if (!registry_.passwordMatches(h.sender_id, FieldAt(text, kBodyStart, 10)))
     return answer(h, text, type, refusal::kWrongPassword);
   // The new password is right-aligned in its field ("%10s"), longer ones run past it.
   const QByteArray newPassword = text.mid(kBodyStart + 10).trimmed();
   if (newPassword.isEmpty()) return answer(h, text, type, refusal::kBadNewPassword);
   QString error;
-  if (!registry_.setPassword(h.senderId, newPassword, &error)) {
+  if (!registry_.setPassword(h.sender_id, newPassword, &error)) {
     fault("registry not written: " + error.toUtf8());
     return answer(h, text, type, refusal::kRegistryUnwritable);
   }
@@ -227,13 +228,13 @@ void HostConversation::connectionEnded() {
           name.toUtf8() + ".dat");
   }
   if (served_) fault("connection ended while file " + served_->entry.serial + " was being served");
-  for (const EndAwaitingAnswer& e : endsAwaitingAnswer_)
+  for (const EndAwaitingAnswer& e : ends_awaiting_answer_)
     fault("no answer to the individual end of a file from " + e.sender);
-  if (listAwaitingAcknowledgement_) fault("the list message was not acknowledged");
+  if (list_awaiting_acknowledgement_) fault("the list message was not acknowledged");
   incoming_.reset();
   served_.reset();
-  endsAwaitingAnswer_.clear();
-  listAwaitingAcknowledgement_ = false;
+  ends_awaiting_answer_.clear();
+  list_awaiting_acknowledgement_ = false;
 }
 
 }  // namespace vanhost

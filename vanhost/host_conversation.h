@@ -23,9 +23,9 @@ struct ConversationStep {
 };
 
 struct ConversationSettings {
-  QByteArray dataMessageType = QByteArrayLiteral("0730");  // or "0720"
-  int openingWindowSeconds = 0;  // an opening's sent_at further from the clock is refused; 0: off
-  qint64 clockOffsetSeconds = 0;
+  QByteArray data_message_type = QByteArrayLiteral("0730");  // or "0720"
+  int opening_window_seconds = 0;  // an opening's sent_at further from the clock is refused; 0: off
+  qint64 clock_offset_seconds = 0;
 };
 
 class HostConversation {
@@ -42,7 +42,7 @@ class HostConversation {
 
  private:
   struct IncomingFile {
-    char kindCode = '3';
+    char kind_code = '3';
     QByteArray bank;
     QByteArray date;
     QByteArray time;
@@ -52,10 +52,10 @@ class HostConversation {
   };
   struct ServedFile {
     ListEntry entry;
-    char kindCode = '3';
+    char kind_code = '3';
     QList<QByteArray> records;
-    int recordLength = 80;
-    int sentRecords = 0;
+    int record_length = 80;
+    int sent_records = 0;
     int messages = 0;
   };
   struct EndAwaitingAnswer {
@@ -94,7 +94,7 @@ class HostConversation {
   std::optional<QByteArray> sessionRefusal(const MessageHeader& h) const;
   void fault(const QByteArray& what) { transcript_.write("FAULT", what); }
   QDateTime now() const {
-    return QDateTime::currentDateTime().addSecs(settings_.clockOffsetSeconds);
+    return QDateTime::currentDateTime().addSecs(settings_.clock_offset_seconds);
   }
   // The stored sent file of this station with the same records, if any.
   std::optional<ListEntry> sameSentFile(const QList<QByteArray>& records) const;
@@ -107,8 +107,8 @@ class HostConversation {
   QByteArray station_;  // the opened station; empty before an accepted opening
   std::optional<IncomingFile> incoming_;
   std::optional<ServedFile> served_;
-  std::deque<EndAwaitingAnswer> endsAwaitingAnswer_;
-  bool listAwaitingAcknowledgement_ = false;
+  std::deque<EndAwaitingAnswer> ends_awaiting_answer_;
+  bool list_awaiting_acknowledgement_ = false;
 };
 
 // Response codes of the host's refusals.

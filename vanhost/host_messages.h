@@ -21,12 +21,12 @@ QByteArray FormatListMessage(const MessageHeader& request, const QList<QByteArra
                              const QDateTime& at, int block_no = 1);
 
 struct DataMessage {
-  char kindCode = '3';
+  char kind_code = '3';
   QByteArray type = QByteArrayLiteral("0730");
   QByteArray sender;   // the file's sender
   QByteArray station;  // the receiving station
-  int blockNo = 1;
-  int recordLength = 80;
+  int block_no = 1;
+  int record_length = 80;
   QList<QByteArray> records;  // each recordLength characters
 };
 

@@ -111,14 +111,14 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
     return std::nullopt;
   }
   o.port = static_cast<quint16>(port);
-  o.keyFile = parser.value(QStringLiteral("key"));
-  o.dataDir = parser.value(QStringLiteral("data"));
-  if (o.keyFile.isEmpty() || o.dataDir.isEmpty()) {
+  o.key_file = parser.value(QStringLiteral("key"));
+  o.data_dir = parser.value(QStringLiteral("data"));
+  if (o.key_file.isEmpty() || o.data_dir.isEmpty()) {
     *error = QStringLiteral("--key and --data are required");
     return std::nullopt;
   }
-  o.transcriptFile = parser.value(QStringLiteral("transcript"));
-  o.generatePublicKey = parser.value(QStringLiteral("generate-key"));
+  o.transcript_file = parser.value(QStringLiteral("transcript"));
+  o.generate_public_key = parser.value(QStringLiteral("generate-key"));
   for (const QString& s : parser.values(QStringLiteral("station"))) {
     const qsizetype colon = s.indexOf(u':');
     if (colon <= 0 || colon == s.size() - 1) {
@@ -127,8 +127,8 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
     }
     o.stations += {station::cp949::Encode(s.left(colon)), station::cp949::Encode(s.mid(colon + 1))};
   }
-  o.dataMessageType = parser.value(QStringLiteral("data-type")).toLatin1();
-  if (o.dataMessageType != "0730" && o.dataMessageType != "0720") {
+  o.data_message_type = parser.value(QStringLiteral("data-type")).toLatin1();
+  if (o.data_message_type != "0730" && o.data_message_type != "0720") {
     *error = QStringLiteral("--data-type is 0730 or 0720");
     return std::nullopt;
   }
@@ -137,13 +137,13 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
     *error = QStringLiteral("--opening-window needs minutes, 0 or more");
     return std::nullopt;
   }
-  o.openingWindowSeconds = window * 60;
+  o.opening_window_seconds = window * 60;
   const int idle = parser.value(QStringLiteral("idle-timeout")).toInt(&ok);
   if (!ok || idle < 1 || idle > 86400) {
     *error = QStringLiteral("--idle-timeout needs seconds, 1 to 86400");
     return std::nullopt;
   }
-  o.idleSeconds = idle;
+  o.idle_seconds = idle;
   if (parser.isSet(QStringLiteral("clock"))) {
     const QDateTime start = QDateTime::fromString(parser.value(QStringLiteral("clock")),
                                                   QStringLiteral("yyyyMMddHHmmss"));
@@ -151,18 +151,18 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
       *error = QStringLiteral("--clock needs yyyymmddhhnnss");
       return std::nullopt;
     }
-    o.clockOffsetSeconds = QDateTime::currentDateTime().secsTo(start);
+    o.clock_offset_seconds = QDateTime::currentDateTime().secsTo(start);
   }
   FaultOptions& f = o.faults;
-  f.refuseKey = parser.isSet(QStringLiteral("refuse-key"));
-  if (!ReadCount(parser, QStringLiteral("silent-at"), &f.silentAt, error) ||
-      !ReadCount(parser, QStringLiteral("refuse-at"), &f.refuseAt, error) ||
-      !ReadCount(parser, QStringLiteral("corrupt-at"), &f.corruptAt, error) ||
-      !ReadCount(parser, QStringLiteral("drop-at"), &f.dropAt, error) ||
-      !ReadCount(parser, QStringLiteral("merge-at"), &f.mergeAt, error))
+  f.refuse_key = parser.isSet(QStringLiteral("refuse-key"));
+  if (!ReadCount(parser, QStringLiteral("silent-at"), &f.silent_at, error) ||
+      !ReadCount(parser, QStringLiteral("refuse-at"), &f.refuse_at, error) ||
+      !ReadCount(parser, QStringLiteral("corrupt-at"), &f.corrupt_at, error) ||
+      !ReadCount(parser, QStringLiteral("drop-at"), &f.drop_at, error) ||
+      !ReadCount(parser, QStringLiteral("merge-at"), &f.merge_at, error))
     return std::nullopt;
-  f.refuseCode = parser.value(QStringLiteral("refuse-code")).toLatin1();
-  if (f.refuseCode.size() != 2) {
+  f.refuse_code = parser.value(QStringLiteral("refuse-code")).toLatin1();
+  if (f.refuse_code.size() != 2) {
     *error = QStringLiteral("--refuse-code needs two characters");
     return std::nullopt;
   }
@@ -173,7 +173,7 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
         *error = QStringLiteral("--split needs sizes of 1 or more, separated by commas");
         return std::nullopt;
       }
-      f.splitSizes += n;
+      f.split_sizes += n;
     }
   }
   const int delay = parser.value(QStringLiteral("split-delay")).toInt(&ok);
@@ -181,7 +181,7 @@ std::optional<HostOptions> ParseHostOptions(const QStringList& arguments, QStrin
     *error = QStringLiteral("--split-delay needs a number of 0 or more");
     return std::nullopt;
   }
-  f.splitDelayMs = delay;
+  f.split_delay_ms = delay;
   return o;
 }
 

@@ -16,31 +16,31 @@ struct StationPassword {
 };
 
 struct FaultOptions {
-  bool refuseKey = false;
-  int silentAt = 0;  // requests are counted from 1 per connection; 0 = never
-  int refuseAt = 0;
-  QByteArray refuseCode = QByteArrayLiteral("99");
-  int corruptAt = 0;
-  int dropAt = 0;
-  int mergeAt = 0;
-  QList<int> splitSizes;  // empty: every frame in one send
-  int splitDelayMs = 40;
+  bool refuse_key = false;
+  int silent_at = 0;  // requests are counted from 1 per connection; 0 = never
+  int refuse_at = 0;
+  QByteArray refuse_code = QByteArrayLiteral("99");
+  int corrupt_at = 0;
+  int drop_at = 0;
+  int merge_at = 0;
+  QList<int> split_sizes;  // empty: every frame in one send
+  int split_delay_ms = 40;
 };
 
 struct HostOptions {
   QHostAddress address = QHostAddress::LocalHost;
   quint16 port = 0;
-  QString keyFile;
-  QString dataDir;
-  QString transcriptFile;
-  QString generatePublicKey;  // write a fresh key pair first: public key here, private to keyFile
+  QString key_file;
+  QString data_dir;
+  QString transcript_file;
+  QString generate_public_key;  // write a fresh key pair first: public key here, private to keyFile
   QList<StationPassword> stations;
-  QByteArray dataMessageType = QByteArrayLiteral("0730");
-  int openingWindowSeconds = 600;  // 0: openings are not checked against the host's clock
-  qint64 clockOffsetSeconds = 0;   // the host's clock against the system clock
+  QByteArray data_message_type = QByteArrayLiteral("0730");
+  int opening_window_seconds = 600;  // 0: openings are not checked against the host's clock
+  qint64 clock_offset_seconds = 0;   // the host's clock against the system clock
   // A connection on which the station has sent nothing for this long is closed; longer than any
   // pause of a station between two requests.
-  int idleSeconds = 300;
+  int idle_seconds = 300;
   FaultOptions faults;
 };
 

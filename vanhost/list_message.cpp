@@ -40,7 +40,7 @@ QList<ListedFile> SelectListed(const QList<ListEntry>& entries, const QList<int>
   for (qsizetype i = 0; i < entries.size(); ++i) {
     const ListEntry& e = entries[i];
     if (e.station != station || e.date < fromDate || e.date > toDate) continue;
-    const char kind = e.pinnedKind.isEmpty() ? KindInList(e, listKind) : e.pinnedKind[0];
+    const char kind = e.pinned_kind.isEmpty() ? KindInList(e, listKind) : e.pinned_kind[0];
     if (kind == '\0') continue;
     out.append({kind, e, recordCounts.value(i)});
   }
@@ -54,8 +54,8 @@ QByteArray FormatListEntry(const ListedFile& listed) {
   out += Fixed(e.business, 3);
   out += Fixed(e.date, 8);
   out += Fixed(e.time, 6);
-  out += Fixed(e.doneTime, 6);
-  out += Digits(listed.recordCount, 6);
+  out += Fixed(e.done_time, 6);
+  out += Digits(listed.record_count, 6);
   out += Fixed(e.serial, 3);
   out += Digits(e.fetched, 4);
   return out;

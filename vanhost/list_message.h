@@ -16,7 +16,7 @@ inline constexpr int kMaxListEntries = 23;
 struct ListedFile {
   char kind = 'R';
   ListEntry entry;
-  int recordCount = 0;
+  int record_count = 0;
 };
 
 // Entries of the station dated from..to (inclusive), for the list kind:

@@ -37,21 +37,21 @@ int main(int argc, char** argv) {
   const std::optional<vanhost::HostOptions> options =
       vanhost::ParseHostOptions(QCoreApplication::arguments(), &error);
   if (!options) return Fail(error);
-  if (!QDir().mkpath(options->dataDir)) return Fail(u"cannot create "_qs + options->dataDir);
+  if (!QDir().mkpath(options->data_dir)) return Fail(u"cannot create "_qs + options->data_dir);
 
-  if (!options->generatePublicKey.isEmpty()) {
-    QDir().mkpath(QFileInfo(options->keyFile).absolutePath());
-    QDir().mkpath(QFileInfo(options->generatePublicKey).absolutePath());
+  if (!options->generate_public_key.isEmpty()) {
+    QDir().mkpath(QFileInfo(options->key_file).absolutePath());
+    QDir().mkpath(QFileInfo(options->generate_public_key).absolutePath());
     std::string keyError;
-    if (!vanhost_cipher::GenerateKeyPair(options->generatePublicKey.toStdString(),
-                                         options->keyFile.toStdString(), &keyError))
+    if (!vanhost_cipher::GenerateKeyPair(options->generate_public_key.toStdString(),
+                                         options->key_file.toStdString(), &keyError))
       return Fail(u"key pair not written: "_qs + QString::fromStdString(keyError));
   }
   std::unique_ptr<vanhost_cipher::HostKey> key =
-      vanhost_cipher::HostKey::LoadPem(options->keyFile.toStdString());
-  if (!key) return Fail(u"cannot read the private key "_qs + options->keyFile);
+      vanhost_cipher::HostKey::LoadPem(options->key_file.toStdString());
+  if (!key) return Fail(u"cannot read the private key "_qs + options->key_file);
 
-  const vanhost::StationRegistry registry(options->dataDir + QStringLiteral("/registry.ini"));
+  const vanhost::StationRegistry registry(options->data_dir + QStringLiteral("/registry.ini"));
   for (const vanhost::StationPassword& s : options->stations) {
     if (!registry.setPassword(s.code, s.password, &error))
       return Fail(u"registry.ini not written: "_qs + error);

@@ -38,15 +38,15 @@ QByteArray DateTimeText(const QDateTime& at) {
 QByteArray FormatHeader(const MessageHeader& header) {
   QByteArray out;
   out.reserve(kHeaderSize);
-  out += header.kindCode;
-  out += Fixed(header.messageType, 4);
-  out += Fixed(header.workCode, 3);
-  out += Fixed(header.senderId, 4);
-  out += Fixed(header.receiverId, 4);
-  out += DateTimeText(header.sentAt);
-  out += Digits(header.recordCount, 2);
-  out += Digits(header.blockNo, 7);
-  out += Fixed(header.responseCode, 2);
+  out += header.kind_code;
+  out += Fixed(header.message_type, 4);
+  out += Fixed(header.work_code, 3);
+  out += Fixed(header.sender_id, 4);
+  out += Fixed(header.receiver_id, 4);
+  out += DateTimeText(header.sent_at);
+  out += Digits(header.record_count, 2);
+  out += Digits(header.block_no, 7);
+  out += Fixed(header.response_code, 2);
   return out;
 }
 
@@ -57,16 +57,16 @@ std::optional<MessageHeader> ReadHeader(const QByteArray& text) {
   const auto block = DigitsField(text, 32, 7);
   if (!DigitsField(text, 1, 7) || !sentAt || !records || !block) return std::nullopt;
   MessageHeader h;
-  h.kindCode = text[0];
-  h.messageType = FieldAt(text, 1, 4);
-  h.workCode = FieldAt(text, 5, 3);
-  h.senderId = FieldAt(text, 8, 4);
-  h.receiverId = FieldAt(text, 12, 4);
-  h.sentAt = QDateTime::fromString(QString::fromLatin1(FieldAt(text, 16, 14)),
-                                   QStringLiteral("yyyyMMddHHmmss"));
-  h.recordCount = static_cast<int>(*records);
-  h.blockNo = static_cast<int>(*block);
-  h.responseCode = FieldAt(text, 39, 2);
+  h.kind_code = text[0];
+  h.message_type = FieldAt(text, 1, 4);
+  h.work_code = FieldAt(text, 5, 3);
+  h.sender_id = FieldAt(text, 8, 4);
+  h.receiver_id = FieldAt(text, 12, 4);
+  h.sent_at = QDateTime::fromString(QString::fromLatin1(FieldAt(text, 16, 14)),
+                                    QStringLiteral("yyyyMMddHHmmss"));
+  h.record_count = static_cast<int>(*records);
+  h.block_no = static_cast<int>(*block);
+  h.response_code = FieldAt(text, 39, 2);
   return h;
 }
 

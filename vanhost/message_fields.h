@@ -21,15 +21,15 @@ std::optional<qint64> DigitsField(const QByteArray& text, qsizetype pos, qsizety
 QByteArray MessageCode(const QByteArray& text);
 
 struct MessageHeader {
-  char kindCode = '0';
-  QByteArray messageType;  // 4 digits
-  QByteArray workCode;     // 3 digits
-  QByteArray senderId;     // 4 characters
-  QByteArray receiverId;   // 4 characters
-  QDateTime sentAt;
-  int recordCount = 0;
-  int blockNo = 1;
-  QByteArray responseCode = QByteArrayLiteral("00");
+  char kind_code = '0';
+  QByteArray message_type;  // 4 digits
+  QByteArray work_code;     // 3 digits
+  QByteArray sender_id;     // 4 characters
+  QByteArray receiver_id;   // 4 characters
+  QDateTime sent_at;
+  int record_count = 0;
+  int block_no = 1;
+  QByteArray response_code = QByteArrayLiteral("00");
 };
 
 // Parses the header; nullopt when the text is shorter or a field that must be digits is not.

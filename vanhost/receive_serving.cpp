@@ -40,13 +40,13 @@ ConversationStep HostConversation::answerListInquiry(const MessageHeader& h,
   for (qsizetype first = 0; first <= formatted.size(); first += kMaxListEntries)
     replies += FormatListMessage(h, formatted.mid(first, kMaxListEntries), at,
                                  static_cast<int>(first / kMaxListEntries) + 1);
-  listAwaitingAcknowledgement_ = true;
+  list_awaiting_acknowledgement_ = true;
   return {replies, false};
 }
 
 ConversationStep HostConversation::takeListAcknowledgement() {
-  if (!listAwaitingAcknowledgement_) fault("list acknowledgement without a list message");
-  listAwaitingAcknowledgement_ = false;
+  if (!list_awaiting_acknowledgement_) fault("list acknowledgement without a list message");
+  list_awaiting_acknowledgement_ = false;
   return {};
 }
 
@@ -59,47 +59,48 @@ ConversationStep HostConversation::startReceiveFile(const MessageHeader& h,
     return answer(h, text, type, refusal::kOutOfTurn);
   }
   const std::optional<ListEntry> entry = store_.findResult(
-      station_, h.receiverId, FieldAt(text, kBodyStart, 8), FieldAt(text, kBodyStart + 8, 3));
+      station_, h.receiver_id, FieldAt(text, kBodyStart, 8), FieldAt(text, kBodyStart + 8, 3));
   if (!entry) return answer(h, text, type, refusal::kNoSuchFile);
   const char expectedKind = entry->business.startsWith('3') ? '3' : '2';
-  if (h.kindCode != expectedKind) {
-    fault(QByteArray("receive request of kind ") + h.kindCode + " for business " + entry->business);
+  if (h.kind_code != expectedKind) {
+    fault(QByteArray("receive request of kind ") + h.kind_code + " for business " +
+          entry->business);
     return answer(h, text, type, refusal::kWrongKind);
   }
   const int length = store_.recordLength(*entry);
   if (length > kDataArea) return answer(h, text, type, refusal::kUnservableFile);
-  served_ = ServedFile{*entry, h.kindCode, store_.records(*entry), length, 0, 0};
+  served_ = ServedFile{*entry, h.kind_code, store_.records(*entry), length, 0, 0};
   return {{dataMessage()}, false};
 }
 
 ConversationStep HostConversation::nextDataMessage(const MessageHeader& h, const QByteArray& text) {
-  const QByteArray& type = settings_.dataMessageType;
+  const QByteArray& type = settings_.data_message_type;
   if (const auto refused = sessionRefusal(h)) return answer(h, text, type, *refused);
   if (!served_) {
     fault("receive acknowledgement without a file being served");
     return answer(h, text, type, refusal::kOutOfTurn);
   }
-  if (h.receiverId != served_->entry.sender) {
-    fault("receive acknowledgement names " + h.receiverId + ", the file is from " +
+  if (h.receiver_id != served_->entry.sender) {
+    fault("receive acknowledgement names " + h.receiver_id + ", the file is from " +
           served_->entry.sender);
     return answer(h, text, type, refusal::kWrongReceiver);
   }
-  if (served_->sentRecords < served_->records.size()) return {{dataMessage()}, false};
+  if (served_->sent_records < served_->records.size()) return {{dataMessage()}, false};
   return {{individualEnd()}, false};
 }
 
 QByteArray HostConversation::dataMessage() {
   ServedFile& f = *served_;
-  const int perMessage = qMin(kMaxRecordsPerMessage, kDataArea / f.recordLength);
+  const int perMessage = qMin(kMaxRecordsPerMessage, kDataArea / f.record_length);
   DataMessage m;
-  m.kindCode = f.kindCode;
-  m.type = settings_.dataMessageType;
+  m.kind_code = f.kind_code;
+  m.type = settings_.data_message_type;
   m.sender = f.entry.sender;
   m.station = station_;
-  m.blockNo = ++f.messages;
-  m.recordLength = f.recordLength;
-  m.records = f.records.mid(f.sentRecords, perMessage);
-  f.sentRecords += static_cast<int>(m.records.size());
+  m.block_no = ++f.messages;
+  m.record_length = f.record_length;
+  m.records = f.records.mid(f.sent_records, perMessage);
+  f.sent_records += static_cast<int>(m.records.size());
   return FormatDataMessage(m, QDateTime::currentDateTime());
 }
 
@@ -108,20 +109,20 @@ QByteArray HostConversation::individualEnd() {
   served_.reset();
   QString error;
   if (!store_.countFetch(f.entry, &error)) fault("fetch not counted: " + error.toUtf8());
-  endsAwaitingAnswer_.push_back({f.entry.sender, f.messages, f.sentRecords});
-  return FormatIndividualEnd(station_, f.messages, f.sentRecords, QDateTime::currentDateTime());
+  ends_awaiting_answer_.push_back({f.entry.sender, f.messages, f.sent_records});
+  return FormatIndividualEnd(station_, f.messages, f.sent_records, QDateTime::currentDateTime());
 }
 
 ConversationStep HostConversation::takeEndAnswer(const MessageHeader& h, const QByteArray& text) {
-  if (endsAwaitingAnswer_.empty()) {
+  if (ends_awaiting_answer_.empty()) {
     fault("individual-end answer without an individual end");
     return {};
   }
-  const EndAwaitingAnswer e = endsAwaitingAnswer_.front();
-  endsAwaitingAnswer_.pop_front();
+  const EndAwaitingAnswer e = ends_awaiting_answer_.front();
+  ends_awaiting_answer_.pop_front();
   const std::optional<qint64> records = DigitsField(text, 63, 6);
-  if (h.receiverId != e.sender || h.blockNo != e.messages || records != e.records) {
-    fault("individual-end answer " + h.receiverId + "/" + QByteArray::number(h.blockNo) + "/" +
+  if (h.receiver_id != e.sender || h.block_no != e.messages || records != e.records) {
+    fault("individual-end answer " + h.receiver_id + "/" + QByteArray::number(h.block_no) + "/" +
           FieldAt(text, 63, 6) + " does not match " + e.sender + "/" +
           QByteArray::number(e.messages) + "/" + QByteArray::number(e.records));
   }

@@ -34,16 +34,16 @@ Outcome Decide(const QByteArray& account, bool memberBankExists) {
 void Count(ResultTotals& totals, Outcome outcome, qint64 amount) {
   switch (outcome) {
     case Outcome::Center:
-      ++totals.acceptedCount;
-      totals.acceptedAmount += amount;
+      ++totals.accepted_count;
+      totals.accepted_amount += amount;
       break;
     case Outcome::Member:
-      ++totals.memberCount;
-      totals.memberAmount += amount;
+      ++totals.member_count;
+      totals.member_amount += amount;
       break;
     case Outcome::Refused:
-      ++totals.refusedCount;
-      totals.refusedAmount += amount;
+      ++totals.refused_count;
+      totals.refused_amount += amount;
       break;
   }
 }
@@ -59,8 +59,8 @@ void MakeNumbered(ResultFile& result) {
     if (!r.startsWith("33")) continue;
     const ResultTotals& t = result.totals;
     Put(r, 20,
-        Digits(t.acceptedCount, 6) + Digits(t.acceptedAmount, 12) + Digits(t.refusedCount, 6) +
-            Digits(t.refusedAmount, 12));
+        Digits(t.accepted_count, 6) + Digits(t.accepted_amount, 12) + Digits(t.refused_count, 6) +
+            Digits(t.refused_amount, 12));
   }
 }
 
@@ -78,8 +78,9 @@ void MakeLettered(ResultFile& result) {
     if (!r.startsWith('E')) continue;
     const ResultTotals& t = result.totals;
     Put(r, 27,
-        Digits(t.acceptedCount, 6) + Digits(t.acceptedAmount, 12) + Digits(t.memberCount, 6) +
-            Digits(t.memberAmount, 12) + Digits(t.refusedCount, 5) + Digits(t.refusedAmount, 10));
+        Digits(t.accepted_count, 6) + Digits(t.accepted_amount, 12) + Digits(t.member_count, 6) +
+            Digits(t.member_amount, 12) + Digits(t.refused_count, 5) +
+            Digits(t.refused_amount, 10));
   }
 }
 

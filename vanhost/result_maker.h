@@ -18,12 +18,12 @@ namespace vanhost {
 enum class ResultLayout { Numbered, Lettered, Unknown };
 
 struct ResultTotals {
-  qint64 acceptedCount = 0;  // numbered: accepted; lettered: accepted by the center
-  qint64 acceptedAmount = 0;
-  qint64 memberCount = 0;  // lettered only: accepted by the member bank
-  qint64 memberAmount = 0;
-  qint64 refusedCount = 0;
-  qint64 refusedAmount = 0;
+  qint64 accepted_count = 0;  // numbered: accepted; lettered: accepted by the center
+  qint64 accepted_amount = 0;
+  qint64 member_count = 0;  // lettered only: accepted by the member bank
+  qint64 member_amount = 0;
+  qint64 refused_count = 0;
+  qint64 refused_amount = 0;
   friend bool operator==(const ResultTotals&, const ResultTotals&) = default;
 };
 

@@ -21,7 +21,7 @@ ConversationStep HostConversation::startSendFile(const MessageHeader& h, const Q
     return answer(h, text, type, refusal::kOutOfTurn);
   }
   const QByteArray sentAt = FieldAt(text, 16, 14);
-  incoming_ = IncomingFile{h.kindCode, h.receiverId, sentAt.left(8), sentAt.mid(8), {}, 0, false};
+  incoming_ = IncomingFile{h.kind_code, h.receiver_id, sentAt.left(8), sentAt.mid(8), {}, 0, false};
   return answer(h, text, type, "00");
 }
 
@@ -32,20 +32,20 @@ ConversationStep HostConversation::storeBlock(const MessageHeader& h, const QByt
     fault("data block without an open send file");
     return answer(h, text, type, refusal::kOutOfTurn);
   }
-  if (h.blockNo != incoming_->blocks + 1) {
-    fault("data block " + QByteArray::number(h.blockNo) + " where " +
+  if (h.block_no != incoming_->blocks + 1) {
+    fault("data block " + QByteArray::number(h.block_no) + " where " +
           QByteArray::number(incoming_->blocks + 1) + " was due");
     return answer(h, text, type, refusal::kWrongBlockNo);
   }
-  if (h.recordCount > kRecordsPerBlock || FieldAt(text, 42, 3) != "080" ||
-      text.size() < kBodyStart + h.recordCount * kSendRecordLength) {
-    fault("data block " + QByteArray::number(h.blockNo) + " is malformed");
+  if (h.record_count > kRecordsPerBlock || FieldAt(text, 42, 3) != "080" ||
+      text.size() < kBodyStart + h.record_count * kSendRecordLength) {
+    fault("data block " + QByteArray::number(h.block_no) + " is malformed");
     return answer(h, text, type, refusal::kBadBlock);
   }
-  for (int i = 0; i < h.recordCount; ++i)
+  for (int i = 0; i < h.record_count; ++i)
     incoming_->records += text.mid(kBodyStart + i * kSendRecordLength, kSendRecordLength);
   ++incoming_->blocks;
-  if (h.recordCount < kRecordsPerBlock) {
+  if (h.record_count < kRecordsPerBlock) {
     incoming_->complete = true;
     storeSentFile(FieldAt(text, 24, 6));
   }
@@ -62,8 +62,8 @@ ConversationStep HostConversation::endSendFile(const MessageHeader& h, const QBy
   const IncomingFile file = *incoming_;
   incoming_.reset();
   const std::optional<qint64> records = DigitsField(text, kBodyStart, 6);
-  if (h.blockNo != file.blocks || records != file.records.size()) {
-    fault("individual end counts " + QByteArray::number(h.blockNo) + " blocks and " +
+  if (h.block_no != file.blocks || records != file.records.size()) {
+    fault("individual end counts " + QByteArray::number(h.block_no) + " blocks and " +
           FieldAt(text, kBodyStart, 6) + " records, the host received " +
           QByteArray::number(file.blocks) + " and " + QByteArray::number(file.records.size()));
     return answer(h, text, type, refusal::kCountsDiffer);
@@ -89,10 +89,10 @@ void HostConversation::storeSentFile(const QByteArray& completedAt) {
   sent.station = station_;
   sent.role = QByteArrayLiteral("sent");
   sent.sender = station_;
-  sent.business = file.kindCode == '3' ? QByteArrayLiteral("300") : QByteArrayLiteral("200");
+  sent.business = file.kind_code == '3' ? QByteArrayLiteral("300") : QByteArrayLiteral("200");
   sent.date = file.date;
   sent.time = file.time;
-  sent.doneTime = completedAt;
+  sent.done_time = completedAt;
   sent.serial = store_.nextSerial(station_, file.date);
   const QString stem = QStringLiteral("%1-%2-%3")
                            .arg(EntryStore::SafeName(station_), EntryStore::SafeName(file.date),

@@ -9,7 +9,7 @@ VanHostServer::VanHostServer(HostOptions options, std::unique_ptr<vanhost_cipher
 }
 
 bool VanHostServer::start(QString* error) {
-  if (!transcript_.open(options_.transcriptFile, error)) return false;
+  if (!transcript_.open(options_.transcript_file, error)) return false;
   // A chain's stations connect in the same minute; the system's default backlog would refuse
   // some of them before they are accepted.
   server_.setListenBacklogSize(1024);

@@ -42,7 +42,7 @@ struct Range {
 std::array<Range, 256> g_ranges;
 std::size_t g_range_count = 0;
 
-int addOurSegments(dl_phdr_info* info, std::size_t, void*) {
+int AddOurSegments(dl_phdr_info* info, std::size_t, void*) {
   const bool self = info->dlpi_name == nullptr || info->dlpi_name[0] == '\0';
   if (!self && std::strstr(info->dlpi_name, "libQt6") == nullptr) return 0;
   for (int i = 0; i < info->dlpi_phnum && g_range_count < g_ranges.size(); ++i) {
@@ -54,7 +54,7 @@ int addOurSegments(dl_phdr_info* info, std::size_t, void*) {
   return 0;
 }
 
-bool callerIsOurs(const void* caller) {
+bool CallerIsOurs(const void* caller) {
   const auto at = reinterpret_cast<std::uintptr_t>(caller);
   for (std::size_t i = 0; i < g_range_count; ++i)
     if (at >= g_ranges[i].begin && at < g_ranges[i].end) return true;
@@ -62,7 +62,7 @@ bool callerIsOurs(const void* caller) {
 }
 
 void count(const void* caller) {
-  if (g_counting) ++(callerIsOurs(caller) ? g_ours : g_theirs);
+  if (g_counting) ++(CallerIsOurs(caller) ? g_ours : g_theirs);
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   // Routed by awaited_reply 9: decrypted and logged, nothing else, the frame path alone.
   LinkSessionTestAccess::awaited_reply(session) = vanlink::AwaitedReply::ListAcknowledged;
   session.HandleReadBytes(frames[0].data(), frames[0].size());  // first use of the labels
-  dl_iterate_phdr(addOurSegments, nullptr);
+  dl_iterate_phdr(AddOurSegments, nullptr);
   QElapsedTimer timer;
   timer.start();
   g_counting = true;

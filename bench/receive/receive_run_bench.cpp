@@ -24,7 +24,7 @@ constexpr int kRecordsPerMessage = 12;  // 80-character records in the host's 96
   std::exit(1);
 }
 
-QList<QByteArray> resultRecords() {
+QList<QByteArray> ResultRecords() {
   QList<QByteArray> records;
   for (int i = 0; i < kDataMessages * kRecordsPerMessage; ++i) {
     QByteArray line(80, ' ');
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   SeedVanEntry(t.station, {.id = QStringLiteral("bench"),
                            .sender = "BK01",
                            .serial = "001",
-                           .records = resultRecords(),
+                           .records = ResultRecords(),
                            .kind = "R"});
   if (!t.startHost()) fail(t.host_error);
   t.makeSession();

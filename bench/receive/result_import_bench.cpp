@@ -39,7 +39,7 @@ QByteArray account(int i) { return QByteArray::number(i).rightJustified(16, '0')
 QByteArray amount(int i) { return QByteArray::number(10000 + i % 977).rightJustified(12, '0'); }
 QByteArray institution(int i) { return QByteArray::number(1000000 + i % kInstitutions); }
 
-void fillDatabase(const station::StationRoot& root) {
+void FillDatabase(const station::StationRoot& root) {
   QString error;
   auto db = station::OpenStationDatabase(root, QStringLiteral("fill"), &error,
                                          station::OpenMode::CreateFile);
@@ -69,7 +69,7 @@ void fillDatabase(const station::StationRoot& root) {
 }
 
 // The rows of institution 1000003, answered in the numbered layout.
-QByteArray resultFile() {
+QByteArray ResultFile() {
   auto line = [](std::initializer_list<std::pair<int, QByteArray>> fields) {
     QByteArray l(80, ' ');
     for (const auto& [pos, text] : fields) l.replace(pos, text.size(), text);
@@ -84,7 +84,7 @@ QByteArray resultFile() {
   return file;
 }
 
-QString sqlScript() {
+QString SqlScript() {
   QString script = QStringLiteral("PRAGMA synchronous=NORMAL;\n");
   int written = 0;
   for (int i = 3; written < kResultRecords; i += kInstitutions, ++written)
@@ -101,7 +101,7 @@ QString sqlScript() {
   return script;
 }
 
-void copyStation(const QString& master, const QString& dir) {
+void CopyStation(const QString& master, const QString& dir) {
   QDir().mkpath(dir + QStringLiteral("/db"));
   QDir().mkpath(dir + QStringLiteral("/temp"));
   QDir().mkpath(dir + QStringLiteral("/recv"));
@@ -111,7 +111,7 @@ void copyStation(const QString& master, const QString& dir) {
   if (!QFile::copy(master, file)) fail(QStringLiteral("cannot copy ") + master);
 }
 
-double stationMilliseconds(const QString& dir, const QByteArray& bytes, qint64* booked) {
+double StationMilliseconds(const QString& dir, const QByteArray& bytes, qint64* booked) {
   const station::StationRoot root(dir);
   const QString path = dir + QStringLiteral("/temp/A001_20261201_001.txt");
   QFile file(path);
@@ -142,7 +142,7 @@ double stationMilliseconds(const QString& dir, const QByteArray& bytes, qint64* 
 }
 
 // Wall time of the shell process, its start included (a few milliseconds).
-double sqliteShellMilliseconds(const QString& sqlite3, const QString& dir, const QByteArray& sql) {
+double SqliteShellMilliseconds(const QString& sqlite3, const QString& dir, const QByteArray& sql) {
   QProcess shell;
   QElapsedTimer timer;
   timer.start();
@@ -170,10 +170,10 @@ int main(int argc, char** argv) {
   QDir().mkpath(masterDir);
   std::printf("filling %d detail rows ...\n", kDetailRows);
   std::fflush(stdout);
-  fillDatabase(station::StationRoot(masterDir));
+  FillDatabase(station::StationRoot(masterDir));
   const QString master = masterDir + QStringLiteral("/db/kelmarfb.db");
-  const QByteArray bytes = resultFile();
-  const QByteArray sql = sqlScript().toUtf8();
+  const QByteArray bytes = ResultFile();
+  const QByteArray sql = SqlScript().toUtf8();
 
   const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
   std::vector<double> station;
@@ -181,11 +181,11 @@ int main(int argc, char** argv) {
   qint64 booked = 0;
   for (int run = 0; run < kRuns; ++run) {
     const QString dir = work.filePath(QStringLiteral("run"));
-    copyStation(master, dir);
-    station.push_back(stationMilliseconds(dir, bytes, &booked));
+    CopyStation(master, dir);
+    station.push_back(StationMilliseconds(dir, bytes, &booked));
     if (!sqlite3.isEmpty()) {
-      copyStation(master, dir);
-      reference.push_back(sqliteShellMilliseconds(sqlite3, dir, sql));
+      CopyStation(master, dir);
+      reference.push_back(SqliteShellMilliseconds(sqlite3, dir, sql));
     }
   }
 

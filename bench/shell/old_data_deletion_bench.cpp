@@ -51,10 +51,10 @@ class AnswerYes final : public station::MessageBoxes {
   std::exit(1);
 }
 
-QDate yearDay(int i) { return QDate(2003, 1, 1).addDays(i % 365); }
+QDate YearDay(int i) { return QDate(2003, 1, 1).addDays(i % 365); }
 
 // A year of trade dates spread evenly over the detail and history tables.
-void fillYear(const station::StationRoot& root) {
+void FillYear(const station::StationRoot& root) {
   QString error;
   auto db = station::OpenStationDatabase(root, QStringLiteral("fill"), &error,
                                          station::OpenMode::CreateFile);
@@ -67,7 +67,7 @@ void fillYear(const station::StationRoot& root) {
           " result_code, result_gubun) VALUES (?, ?, '91', ?, ?, '2', '0000', '1')")
           .arg(station::TableName(kDeposits.data)));
   for (int i = 0; i < kDetailRows; ++i) {
-    detail.addBindValue(yearDay(i).toString(QStringLiteral("yyyyMMdd")));
+    detail.addBindValue(YearDay(i).toString(QStringLiteral("yyyyMMdd")));
     detail.addBindValue(QStringLiteral("%1").arg(1000000 + i % 50));
     detail.addBindValue(QStringLiteral("%1").arg(i, 14, 10, QLatin1Char('0')));
     detail.addBindValue(QString::number(10000 + i % 977));
@@ -80,7 +80,7 @@ void fillYear(const station::StationRoot& root) {
           .arg(station::TableName(kDeposits.history)));
   for (int i = 0; i < 365 * kHistoryRowsPerDay; ++i) {
     history.addBindValue(QStringLiteral("%1").arg(1000000 + i % kHistoryRowsPerDay));
-    history.addBindValue(yearDay(i / kHistoryRowsPerDay).toString(QStringLiteral("yyyyMMdd")));
+    history.addBindValue(YearDay(i / kHistoryRowsPerDay).toString(QStringLiteral("yyyyMMdd")));
     if (!history.exec()) fail(history.lastError().text());
   }
   db->commit();
@@ -91,7 +91,7 @@ void fillYear(const station::StationRoot& root) {
   QSqlDatabase::removeDatabase(QStringLiteral("fill"));
 }
 
-QString copyStation(const QString& master, const QString& dir) {
+QString CopyStation(const QString& master, const QString& dir) {
   QDir().mkpath(dir + QStringLiteral("/db"));
   const QString file = dir + QStringLiteral("/db/kelmarfb.db");
   for (const QString& stale : {file, file + QStringLiteral("-wal"), file + QStringLiteral("-shm")})
@@ -100,7 +100,7 @@ QString copyStation(const QString& master, const QString& dir) {
   return file;
 }
 
-double stationMilliseconds(const QString& dir, qint64* deleted) {
+double StationMilliseconds(const QString& dir, qint64* deleted) {
   const station::StationRoot root(dir);
   QString error;
   auto db = station::OpenStationDatabase(root, QStringLiteral("bench"), &error);
@@ -120,7 +120,7 @@ double stationMilliseconds(const QString& dir, qint64* deleted) {
 }
 
 // The sum of the shell's own statement timings, so starting the process is not counted.
-double sqliteShellMilliseconds(const QString& sqlite3, const QString& file) {
+double SqliteShellMilliseconds(const QString& sqlite3, const QString& file) {
   const QString data = station::TableName(kDeposits.data);
   const QString history = station::TableName(kDeposits.history);
   const QString range =
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
   std::printf("filling %d detail rows and %d history rows ...\n", kDetailRows,
               365 * kHistoryRowsPerDay);
   std::fflush(stdout);
-  fillYear(station::StationRoot(masterDir));
+  FillYear(station::StationRoot(masterDir));
   const QString master = masterDir + QStringLiteral("/db/kelmarfb.db");
 
   const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -167,10 +167,10 @@ int main(int argc, char** argv) {
   qint64 deleted = 0;
   for (int run = 0; run < kRuns; ++run) {
     const QString dir = work.filePath(QStringLiteral("run"));
-    copyStation(master, dir);
-    station.push_back(stationMilliseconds(dir, &deleted));
+    CopyStation(master, dir);
+    station.push_back(StationMilliseconds(dir, &deleted));
     if (!sqlite3.isEmpty())
-      reference.push_back(sqliteShellMilliseconds(sqlite3, copyStation(master, dir)));
+      reference.push_back(SqliteShellMilliseconds(sqlite3, CopyStation(master, dir)));
   }
 
   std::printf("DeleteOldData %s..%s: %lld of %d detail rows and their history rows\n",

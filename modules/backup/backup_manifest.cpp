@@ -10,7 +10,7 @@ namespace {
 constexpr char kKind[] = "kelmarfb-station-backup 1";
 constexpr int kMaxDepth = 8;
 
-QString databaseWord(DatabasePart part) {
+QString DatabaseWord(DatabasePart part) {
   return part == DatabasePart::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("head-office");
 }
 
@@ -42,7 +42,7 @@ QByteArray FormatBackupInfo(const BackupInfo& info) {
   QString text = QString::fromLatin1(kKind) + u'\n';
   text += QStringLiteral("station=%1\n").arg(info.station);
   text += QStringLiteral("created=%1\n").arg(info.created.toString(Qt::ISODate));
-  text += QStringLiteral("database=%1\n").arg(databaseWord(info.database));
+  text += QStringLiteral("database=%1\n").arg(DatabaseWord(info.database));
   text += QStringLiteral("program=%1\n").arg(info.program);
   return text.toUtf8();
 }
@@ -63,9 +63,9 @@ std::optional<BackupInfo> ParseBackupInfo(QByteArrayView text, QString* error) {
   info.created = QDateTime::fromString(values.value(QStringLiteral("created")), Qt::ISODate);
   info.program = values.value(QStringLiteral("program"));
   const QString database = values.value(QStringLiteral("database"));
-  if (database == databaseWord(DatabasePart::Sqlite))
+  if (database == DatabaseWord(DatabasePart::Sqlite))
     info.database = DatabasePart::Sqlite;
-  else if (database == databaseWord(DatabasePart::HeadOffice))
+  else if (database == DatabaseWord(DatabasePart::HeadOffice))
     info.database = DatabasePart::HeadOffice;
   else {
     *error = QStringLiteral("%1의 database 값을 알 수 없습니다: %2")

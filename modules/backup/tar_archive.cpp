@@ -14,7 +14,7 @@ namespace {
 
 constexpr qint64 kPiece = 64 * 1024;
 
-QString archiveError(archive* a, const QString& what) {
+QString ArchiveError(archive* a, const QString& what) {
   const char* why = a ? archive_error_string(a) : nullptr;
   return why ? QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(why)) : what;
 }
@@ -36,7 +36,7 @@ bool TarWriter::open(const QString& path, QString* error) {
   if (archive_write_add_filter_gzip(archive_) != ARCHIVE_OK ||
       archive_write_set_format_pax_restricted(archive_) != ARCHIVE_OK ||
       archive_write_open_filename(archive_, QFile::encodeName(path).constData()) != ARCHIVE_OK) {
-    *error = archiveError(archive_, QStringLiteral("보관 파일을 만들 수 없습니다 [%1]").arg(path));
+    *error = ArchiveError(archive_, QStringLiteral("보관 파일을 만들 수 없습니다 [%1]").arg(path));
     return false;
   }
   return true;
@@ -52,7 +52,7 @@ bool TarWriter::header(const QString& name, bool folder, qint64 size, QString* e
   archive_entry_set_gname(entry.get(), group_name_.constData());
   archive_entry_set_mtime(entry.get(), QDateTime::currentSecsSinceEpoch(), 0);
   if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK) {
-    *error = archiveError(archive_, QStringLiteral("보관 파일에 쓸 수 없습니다 [%1]").arg(name));
+    *error = ArchiveError(archive_, QStringLiteral("보관 파일에 쓸 수 없습니다 [%1]").arg(name));
     return false;
   }
   return true;
@@ -82,7 +82,7 @@ std::optional<QByteArray> TarWriter::addFile(const QString& name, const QString&
     }
     hash.addData(QByteArrayView(piece.data(), read));
     if (archive_write_data(archive_, piece.data(), static_cast<size_t>(read)) != read) {
-      *error = archiveError(archive_, QStringLiteral("보관 파일에 쓸 수 없습니다 [%1]").arg(name));
+      *error = ArchiveError(archive_, QStringLiteral("보관 파일에 쓸 수 없습니다 [%1]").arg(name));
       return std::nullopt;
     }
     left -= read;
@@ -95,7 +95,7 @@ std::optional<QByteArray> TarWriter::addBytes(const QString& name, const QByteAr
   if (!header(name, false, bytes.size(), error)) return std::nullopt;
   if (archive_write_data(archive_, bytes.constData(), static_cast<size_t>(bytes.size())) !=
       bytes.size()) {
-    *error = archiveError(archive_, QStringLiteral("보관 파일에 쓸 수 없습니다 [%1]").arg(name));
+    *error = ArchiveError(archive_, QStringLiteral("보관 파일에 쓸 수 없습니다 [%1]").arg(name));
     return std::nullopt;
   }
   return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -104,7 +104,7 @@ std::optional<QByteArray> TarWriter::addBytes(const QString& name, const QByteAr
 bool TarWriter::close(QString* error) {
   const int closed = archive_write_close(archive_);
   if (closed != ARCHIVE_OK)
-    *error = archiveError(archive_, QStringLiteral("보관 파일을 닫을 수 없습니다"));
+    *error = ArchiveError(archive_, QStringLiteral("보관 파일을 닫을 수 없습니다"));
   archive_write_free(archive_);
   archive_ = nullptr;
   return closed == ARCHIVE_OK;
@@ -121,7 +121,7 @@ bool ReadTarArchive(const QString& path, qint64 max_entry_bytes, const TarVisito
   archive_read_support_filter_gzip(a);
   archive_read_support_format_tar(a);
   if (archive_read_open_filename(a, QFile::encodeName(path).constData(), kPiece) != ARCHIVE_OK) {
-    *error = archiveError(a, QStringLiteral("보관 파일을 열 수 없습니다 [%1]").arg(path));
+    *error = ArchiveError(a, QStringLiteral("보관 파일을 열 수 없습니다 [%1]").arg(path));
     return false;
   }
   std::array<char, kPiece> piece{};
@@ -130,7 +130,7 @@ bool ReadTarArchive(const QString& path, qint64 max_entry_bytes, const TarVisito
     const int next = archive_read_next_header(a, &raw);
     if (next == ARCHIVE_EOF) return true;
     if (next != ARCHIVE_OK) {
-      *error = archiveError(a, QStringLiteral("보관 파일이 손상되었습니다 [%1]").arg(path));
+      *error = ArchiveError(a, QStringLiteral("보관 파일이 손상되었습니다 [%1]").arg(path));
       return false;
     }
     const char* utf8 = archive_entry_pathname_utf8(raw);
@@ -157,7 +157,7 @@ bool ReadTarArchive(const QString& path, qint64 max_entry_bytes, const TarVisito
       const la_ssize_t read = archive_read_data(a, piece.data(), piece.size());
       if (read == 0) break;
       if (read < 0) {
-        *error = archiveError(a, QStringLiteral("보관 파일이 손상되었습니다 [%1]").arg(entry.name));
+        *error = ArchiveError(a, QStringLiteral("보관 파일이 손상되었습니다 [%1]").arg(entry.name));
         return false;
       }
       total += read;

@@ -36,13 +36,13 @@ ListeningHost::ListeningHost() {
 admin::StationSetup SetupFor(const QString& folder, quint16 port, const QString& firmKind) {
   admin::StationSetup s;
   s.folder = folder;
-  s.vanCode = u"DM01"_qs;
-  s.vanPassword = u"van-pw1"_qs;
-  s.bankCode = u"0880"_qs;
-  s.firmKind = firmKind;
+  s.van_code = u"DM01"_qs;
+  s.van_password = u"van-pw1"_qs;
+  s.bank_code = u"0880"_qs;
+  s.firm_kind = firmKind;
   s.host = u"127.0.0.1"_qs;
   s.port = port;
-  s.loginPassword = u"지점1234"_qs;
+  s.login_password = u"지점1234"_qs;
   s.group = OwnGroupName();
   return s;
 }
@@ -52,8 +52,8 @@ admin::CheckOptions CheckOptionsForTests() {
   options.group = OwnGroupName();
   // The link test runs the program folder's vanlink, which these folders do not hold; the tests
   // of the link test lay one out.
-  options.proveLink = false;
-  options.minimumFreeBytes = 1024 * 1024;
+  options.prove_link = false;
+  options.minimum_free_bytes = 1024 * 1024;
   return options;
 }
 

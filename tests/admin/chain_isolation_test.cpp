@@ -34,19 +34,19 @@ class Chain : public ::testing::Test {
   static void SetUpTestSuite() {
     server_ = new PostgresServer;
     if (!server_->start()) {
-      startError_ = server_->error();
+      start_error_ = server_->error();
       return;
     }
     QString error;
     if (!server_->createDatabase(u"chain"_qs, &error)) {
-      startError_ = error;
+      start_error_ = error;
       return;
     }
     QSqlDatabase admin = server_->connect(u"chain-admin"_qs, u"chain"_qs, &error);
     chain::ChainResult result = chain::InitChain(admin, Given(kHeadOfficePassword));
     for (const QString& code : {u"c001"_qs, u"c002"_qs})
       if (result.ok) result = chain::AddStation(admin, code, Given(StationPassword(code)));
-    if (!result.ok) startError_ = result.error;
+    if (!result.ok) start_error_ = result.error;
   }
   static void TearDownTestSuite() {
     for (const QString& name : QSqlDatabase::connectionNames()) {
@@ -56,7 +56,7 @@ class Chain : public ::testing::Test {
     delete server_;
     server_ = nullptr;
   }
-  void SetUp() override { ASSERT_TRUE(startError_.isEmpty()) << startError_.toStdString(); }
+  void SetUp() override { ASSERT_TRUE(start_error_.isEmpty()) << start_error_.toStdString(); }
 
   static QSqlDatabase Admin() { return QSqlDatabase::database(u"chain-admin"_qs); }
 
@@ -106,11 +106,11 @@ class Chain : public ::testing::Test {
   }
 
   static PostgresServer* server_;
-  static QString startError_;
+  static QString start_error_;
 };
 
 PostgresServer* Chain::server_ = nullptr;
-QString Chain::startError_;
+QString Chain::start_error_;
 
 // kelmar-chain's commands on the same chain.
 using ChainAdmin = Chain;

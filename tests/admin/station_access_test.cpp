@@ -24,8 +24,8 @@ TEST(StationAccess, GroupMemberWorksAndAnOutsiderCannotRead) {
   ASSERT_TRUE(CanRunAsOtherUsers())
       << "this test switches users and must run as root (scripts/test does in CI)";
   // The users and the group exist from here on.
-  ASSERT_EQ(RunAsUser(kClerk, {kGroup}, u"true"_qs).exitCode, 0);
-  ASSERT_EQ(RunAsUser(kOutsider, {}, u"true"_qs).exitCode, 0);
+  ASSERT_EQ(RunAsUser(kClerk, {kGroup}, u"true"_qs).exit_code, 0);
+  ASSERT_EQ(RunAsUser(kOutsider, {}, u"true"_qs).exit_code, 0);
 
   QTemporaryDir parent;
   ASSERT_EQ(::chmod(QFile::encodeName(parent.path()).constData(), 0711), 0);
@@ -55,17 +55,17 @@ TEST(StationAccess, GroupMemberWorksAndAnOutsiderCannotRead) {
        {QStringList{u"cat"_qs, root.configIni()}, QStringList{u"ls"_qs, root.path()},
         QStringList{u"cat"_qs, root.defaultDatabaseFile()}}) {
     const UserRun run = RunAsUser(kOutsider, {}, attempt[0], attempt.mid(1));
-    EXPECT_NE(run.exitCode, 0) << attempt.join(u' ').toStdString() << ": " << run.output.data();
+    EXPECT_NE(run.exit_code, 0) << attempt.join(u' ').toStdString() << ": " << run.output.data();
   }
   const UserRun refused = RunAsUser(kOutsider, {}, transfer, prepare);
-  EXPECT_NE(refused.exitCode, 0) << refused.output.data();
+  EXPECT_NE(refused.exit_code, 0) << refused.output.data();
   EXPECT_FALSE(QFile::exists(sendFile));
 
   // A member of the group prepares a transfer file: settings, database and new folders are its.
   const UserRun cat = RunAsUser(kClerk, {kGroup}, u"cat"_qs, {root.configIni()});
-  EXPECT_EQ(cat.exitCode, 0) << cat.output.data();
+  EXPECT_EQ(cat.exit_code, 0) << cat.output.data();
   const UserRun prepared = RunAsUser(kClerk, {kGroup}, transfer, prepare);
-  ASSERT_EQ(prepared.exitCode, 0) << prepared.output.data();
+  ASSERT_EQ(prepared.exit_code, 0) << prepared.output.data();
   ASSERT_TRUE(QFile::exists(sendFile));
 
   // Everything in the station folder, the clerk's new files included, is the group's only.
@@ -80,7 +80,7 @@ TEST(StationAccess, GroupMemberWorksAndAnOutsiderCannotRead) {
     EXPECT_EQ(info.st_mode & 07777, S_ISDIR(info.st_mode) ? 02770u : 0660u) << path.toStdString();
   }
   // The outsider cannot read what the clerk made either.
-  EXPECT_NE(RunAsUser(kOutsider, {}, u"cat"_qs, {sendFile}).exitCode, 0);
+  EXPECT_NE(RunAsUser(kOutsider, {}, u"cat"_qs, {sendFile}).exit_code, 0);
 }
 
 // A user who cannot enter the station folder is told so, and what to do, by every program: never
@@ -96,7 +96,7 @@ TEST(StationAccess, AUserWhoCannotEnterTheFolderIsToldWhyByEveryProgram) {
   setup.group = kGroup;
   QStringList done;
   QString error;
-  ASSERT_EQ(RunAsUser(kClerk, {kGroup}, u"true"_qs).exitCode, 0);  // the group exists
+  ASSERT_EQ(RunAsUser(kClerk, {kGroup}, u"true"_qs).exit_code, 0);  // the group exists
   ASSERT_TRUE(admin::InitStation(setup, &done, &error)) << error.toStdString();
   const station::StationRoot root(setup.folder);
 
@@ -125,7 +125,7 @@ TEST(StationAccess, AUserWhoCannotEnterTheFolderIsToldWhyByEveryProgram) {
       SCOPED_TRACE(std::string(user.who) + ": " + program.join(u' ').toStdString());
       const UserRun run = user.run(program);
       const QString output = QString::fromUtf8(run.output);
-      EXPECT_NE(run.exitCode, 0);
+      EXPECT_NE(run.exit_code, 0);
       EXPECT_TRUE(output.contains(denied + user.advice)) << output.toStdString();
       EXPECT_FALSE(output.contains(u"파일이 없습니다"_qs)) << output.toStdString();
     }

@@ -14,11 +14,11 @@ using admin::CheckItem;
 
 namespace {
 
-void chmodPath(const QString& path, mode_t mode) {
+void ChmodPath(const QString& path, mode_t mode) {
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
 }
 
-void replaceInFile(const QString& path, const QByteArray& from, const QByteArray& to) {
+void ReplaceInFile(const QString& path, const QByteArray& from, const QByteArray& to) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
   QByteArray bytes = file.readAll();
@@ -50,21 +50,21 @@ TEST(StationCheck, FindsEachFaultItNames) {
        },
        {CheckItem::ConfigIni}},
       {"missing key",
-       [](const auto& root) { replaceInFile(root.configIni(), "VOREL_PASS=", "VOREL_PAS="); },
+       [](const auto& root) { ReplaceInFile(root.configIni(), "VOREL_PASS=", "VOREL_PAS="); },
        {CheckItem::ConfigKeys}},
       {"plain login password",
        [](const auto& root) {
-         replaceInFile(root.configIni(), "Password=pbkdf2-sha256$", "Password=x");
+         ReplaceInFile(root.configIni(), "Password=pbkdf2-sha256$", "Password=x");
        },
        {CheckItem::LoginPassword}},
       {"port not a number",
-       [](const auto& root) { replaceInFile(root.comCfgIni(), "Port No=", "Port No=x"); },
+       [](const auto& root) { ReplaceInFile(root.comCfgIni(), "Port No=", "Port No=x"); },
        {CheckItem::ComCfgKeys, CheckItem::VanHost}},
       {"world-readable config.ini",
-       [](const auto& root) { chmodPath(root.configIni(), 0664); },
+       [](const auto& root) { ChmodPath(root.configIni(), 0664); },
        {CheckItem::StationModes}},
       {"log closed to the group",
-       [](const auto& root) { chmodPath(root.file(u"log"_qs), 0700); },
+       [](const auto& root) { ChmodPath(root.file(u"log"_qs), 0700); },
        {CheckItem::StationModes}},
       {"missing public key",
        [](const auto& root) { QFile::remove(root.programFile(u"vanhost.pub.pem"_qs)); },
@@ -77,7 +77,7 @@ TEST(StationCheck, FindsEachFaultItNames) {
        },
        {CheckItem::Cipher}},
       {"program folder writable by others",
-       [](const auto& root) { chmodPath(root.programFile(u"libVRRsaSeed.so"_qs), 0666); },
+       [](const auto& root) { ChmodPath(root.programFile(u"libVRRsaSeed.so"_qs), 0666); },
        {CheckItem::ProgramFolder}},
       {"no database",
        [](const auto& root) { QFile::remove(root.defaultDatabaseFile()); },

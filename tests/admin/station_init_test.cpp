@@ -23,31 +23,31 @@ using namespace admintest;
 
 namespace {
 
-mode_t modeOf(const QString& path) {
+mode_t ModeOf(const QString& path) {
   struct stat info {};
   EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
   return info.st_mode & 07777;
 }
 
-QByteArray fileBytes(const QString& path) {
+QByteArray FileBytes(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The programs' own readers see what init wrote.
-void expectStationReadsBack(const station::StationRoot& root, const admin::StationSetup& s) {
+void ExpectStationReadsBack(const station::StationRoot& root, const admin::StationSetup& s) {
   RecordingMessageBoxes boxes;
   const station::LinkSettings link = station::LoadSettings(root, boxes);
   EXPECT_TRUE(boxes.boxes.isEmpty());
-  EXPECT_EQ(link.van_user_code, s.vanCode.toLatin1());
-  EXPECT_EQ(link.van_password, s.vanPassword.toLatin1());
-  EXPECT_EQ(link.bank_code, s.bankCode.toLatin1());
-  EXPECT_EQ(link.firm_kind, s.firmKind.toLatin1());
+  EXPECT_EQ(link.van_user_code, s.van_code.toLatin1());
+  EXPECT_EQ(link.van_password, s.van_password.toLatin1());
+  EXPECT_EQ(link.bank_code, s.bank_code.toLatin1());
+  EXPECT_EQ(link.firm_kind, s.firm_kind.toLatin1());
   EXPECT_EQ(link.host_address, s.host.toLatin1());
   EXPECT_EQ(link.host_port, s.port);
   const QString stored = station::ReadBranchSetting(root, u"Password"_qs);
   EXPECT_TRUE(station::IsHashedPassword(stored)) << stored.toStdString();
-  EXPECT_TRUE(station::PasswordMatches(*s.loginPassword, stored));
+  EXPECT_TRUE(station::PasswordMatches(*s.login_password, stored));
   EXPECT_FALSE(station::PasswordMatches(u"1234"_qs, stored));
 }
 
@@ -55,7 +55,7 @@ class StationInit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     postgres_ = new PostgresServer;
-    postgresError_ = postgres_->start() ? QString() : postgres_->error();
+    postgres_error_ = postgres_->start() ? QString() : postgres_->error();
   }
   static void TearDownTestSuite() {
     delete postgres_;
@@ -69,24 +69,24 @@ class StationInit : public ::testing::Test {
     const station::StationRoot root(programs.path(), setup.folder);
 
     // Settings byte for byte: CP949, CR LF, the keys in the order the programs name them.
-    const QByteArray config = fileBytes(root.configIni());
+    const QByteArray config = FileBytes(root.configIni());
     const qsizetype hashAt = config.indexOf("Password=");
     ASSERT_GT(hashAt, 0);
     EXPECT_EQ(config.left(hashAt),
               station::cp949::Encode(u"[지점]\r\nVOREL_CODE=DM01\r\nVOREL_PASS=van-pw1\r\n"
                                      u"은행코드=0880\r\n도람구분="_qs +
-                                     setup.firmKind + u"\r\n"_qs));
+                                     setup.firm_kind + u"\r\n"_qs));
     EXPECT_TRUE(config.endsWith("\r\n"));
     EXPECT_EQ(config.count('\n'), 6);
-    EXPECT_EQ(fileBytes(root.comCfgIni()),
+    EXPECT_EQ(FileBytes(root.comCfgIni()),
               QByteArray("[TCP/IP]\r\nIp Address=127.0.0.1\r\nPort No=") +
                   QByteArray::number(setup.port) + "\r\n");
-    expectStationReadsBack(root, setup);
+    ExpectStationReadsBack(root, setup);
 
     for (const QString& folder : {u""_qs, u"send"_qs, u"recv"_qs, u"temp"_qs, u"log"_qs})
-      EXPECT_EQ(modeOf(root.file(folder)), 02770u) << folder.toStdString();
+      EXPECT_EQ(ModeOf(root.file(folder)), 02770u) << folder.toStdString();
     for (const QString& file : {u"config.ini"_qs, u"com_cfg.ini"_qs})
-      EXPECT_EQ(modeOf(root.file(file)), 0660u) << file.toStdString();
+      EXPECT_EQ(ModeOf(root.file(file)), 0660u) << file.toStdString();
 
     const QList<admin::CheckLine> lines = admin::CheckStation(root, CheckOptionsForTests());
     EXPECT_TRUE(Faults(lines).isEmpty()) << Describe(lines).toStdString();
@@ -95,14 +95,14 @@ class StationInit : public ::testing::Test {
   }
 
   static PostgresServer* postgres_;
-  static QString postgresError_;
+  static QString postgres_error_;
   InstalledPrograms programs;
   ListeningHost host;
   QTemporaryDir parent;
 };
 
 PostgresServer* StationInit::postgres_ = nullptr;
-QString StationInit::postgresError_;
+QString StationInit::postgres_error_;
 
 TEST_F(StationInit, SqliteStationOfEitherFirmKindChecksClean) {
   for (const QString& kind : {u"0"_qs, u"1"_qs}) {
@@ -111,8 +111,8 @@ TEST_F(StationInit, SqliteStationOfEitherFirmKindChecksClean) {
     initAndCheck(setup);
     const station::StationRoot root(setup.folder);
     EXPECT_FALSE(QFile::exists(root.databaseIni()));
-    EXPECT_EQ(modeOf(root.file(u"db"_qs)), 02770u);
-    EXPECT_EQ(modeOf(root.defaultDatabaseFile()), 0660u);
+    EXPECT_EQ(ModeOf(root.file(u"db"_qs)), 02770u);
+    EXPECT_EQ(ModeOf(root.defaultDatabaseFile()), 0660u);
   }
 }
 
@@ -152,20 +152,20 @@ TEST_F(StationInit, NewStationNamesTheFiveTradesAndKeepsItsOwnNames) {
 }
 
 TEST_F(StationInit, PostgresStationOfEitherFirmKindChecksClean) {
-  ASSERT_TRUE(postgresError_.isEmpty()) << postgresError_.toStdString();
+  ASSERT_TRUE(postgres_error_.isEmpty()) << postgres_error_.toStdString();
   for (const QString& kind : {u"0"_qs, u"1"_qs}) {
     SCOPED_TRACE(kind.toStdString());
     const QString name = u"station_kind"_qs + kind;
     QString error;
     ASSERT_TRUE(postgres_->createDatabase(name, &error)) << error.toStdString();
     admin::StationSetup setup = SetupFor(parent.filePath(name), host.port(), kind);
-    setup.databaseUrl = QStringLiteral("postgresql://%1:%2@127.0.0.1:%3/%4?sslmode=disable")
-                            .arg(postgres_->user(), postgres_->password())
-                            .arg(postgres_->port())
-                            .arg(name);
+    setup.database_url = QStringLiteral("postgresql://%1:%2@127.0.0.1:%3/%4?sslmode=disable")
+                             .arg(postgres_->user(), postgres_->password())
+                             .arg(postgres_->port())
+                             .arg(name);
     initAndCheck(setup);
     const station::StationRoot root(setup.folder);
-    EXPECT_EQ(modeOf(root.databaseIni()), 0660u);
+    EXPECT_EQ(ModeOf(root.databaseIni()), 0660u);
     EXPECT_FALSE(QFile::exists(root.defaultDatabaseFile()));
     const station::DatabaseAlias alias = station::ResolveAlias(root);
     EXPECT_EQ(alias.driver, u"QPSQL"_qs);
@@ -189,7 +189,7 @@ TEST_F(StationInit, PostgresStationOfEitherFirmKindChecksClean) {
 // role of its own; each is laid out by init as that role and checked on its own tables. A station
 // whose role reaches other stations fails its check.
 TEST_F(StationInit, ChainStationsInSchemasOfOneDatabaseCheckTheirOwnTables) {
-  ASSERT_TRUE(postgresError_.isEmpty()) << postgresError_.toStdString();
+  ASSERT_TRUE(postgres_error_.isEmpty()) << postgres_error_.toStdString();
   QString error;
   ASSERT_TRUE(postgres_->createDatabase(u"chain_init"_qs, &error)) << error.toStdString();
   {
@@ -210,7 +210,7 @@ TEST_F(StationInit, ChainStationsInSchemasOfOneDatabaseCheckTheirOwnTables) {
   std::map<QString, station::StationRoot> roots;
   for (const QString& schema : {u"st_a"_qs, u"st_b"_qs}) {
     admin::StationSetup setup = SetupFor(parent.filePath(schema), host.port());
-    setup.databaseUrl = url(schema, u"Station-pw-1"_qs, schema);
+    setup.database_url = url(schema, u"Station-pw-1"_qs, schema);
     QStringList done;
     ASSERT_TRUE(admin::InitStation(setup, &done, &error)) << error.toStdString();
     roots.emplace(schema, station::StationRoot(programs.path(), setup.folder));
@@ -241,7 +241,7 @@ TEST_F(StationInit, ChainStationsInSchemasOfOneDatabaseCheckTheirOwnTables) {
   // One role for every station, as chains set up before kelmar-chain had it: each station's
   // check names the others it can read.
   admin::StationSetup shared = SetupFor(parent.filePath(u"st_c"_qs), host.port());
-  shared.databaseUrl = url(postgres_->user(), postgres_->password(), u"st_c"_qs);
+  shared.database_url = url(postgres_->user(), postgres_->password(), u"st_c"_qs);
   QStringList done;
   ASSERT_TRUE(admin::InitStation(shared, &done, &error)) << error.toStdString();
   const QList<admin::CheckLine> c = admin::CheckStation(
@@ -267,7 +267,7 @@ TEST_F(StationInit, ExistingStationIsLeftAloneUnlessToldAndKeepsItsRows) {
   }
   QSqlDatabase::removeDatabase(u"rows"_qs);
 
-  setup.vanCode = u"NEW1"_qs;
+  setup.van_code = u"NEW1"_qs;
   EXPECT_FALSE(admin::InitStation(setup, &done, &error));
   EXPECT_TRUE(error.contains(u"--overwrite"_qs)) << error.toStdString();
   EXPECT_EQ(station::ReadBranchSetting(root, u"VOREL_CODE"_qs), u"DM01"_qs);
@@ -289,24 +289,24 @@ TEST_F(StationInit, BadValuesAreRefusedBeforeAnythingIsWritten) {
     std::function<void(admin::StationSetup&)> spoil;
     const char* named;
   } cases[] = {
-      {"firm kind", [](auto& s) { s.firmKind = u"2"_qs; }, "--firm-kind"},
+      {"firm kind", [](auto& s) { s.firm_kind = u"2"_qs; }, "--firm-kind"},
       {"port", [](auto& s) { s.port = 0; }, "--port"},
       {"host with port", [](auto& s) { s.host = u"10.1.2.3:7001"_qs; }, "--host"},
       {"host as URL", [](auto& s) { s.host = u"tcp://van.example"_qs; }, "--host"},
       {"host with path", [](auto& s) { s.host = u"van.example/x"_qs; }, "--host"},
       {"host label", [](auto& s) { s.host = u"-van.example"_qs; }, "--host"},
-      {"line break", [](auto& s) { s.vanPassword = u"pw\r\nPassword=1"_qs; }, "--van-password"},
-      {"blank", [](auto& s) { s.bankCode = u" 0880"_qs; }, "--bank-code"},
-      {"short bank code", [](auto& s) { s.bankCode = u"088"_qs; }, "--bank-code"},
-      {"short VAN code", [](auto& s) { s.vanCode = u"DM1"_qs; }, "--van-code"},
-      {"not CP949", [](auto& s) { s.vanCode = u"DM\U0001F600"_qs; }, "--van-code"},
-      {"empty login", [](auto& s) { s.loginPassword = QString(); }, "--login-password"},
-      {"not a URL", [](auto& s) { s.databaseUrl = u"mysql://h/db"_qs; }, "postgresql://"},
-      {"URL option", [](auto& s) { s.databaseUrl = u"postgresql://h/db?sslmode=none"_qs; },
+      {"line break", [](auto& s) { s.van_password = u"pw\r\nPassword=1"_qs; }, "--van-password"},
+      {"blank", [](auto& s) { s.bank_code = u" 0880"_qs; }, "--bank-code"},
+      {"short bank code", [](auto& s) { s.bank_code = u"088"_qs; }, "--bank-code"},
+      {"short VAN code", [](auto& s) { s.van_code = u"DM1"_qs; }, "--van-code"},
+      {"not CP949", [](auto& s) { s.van_code = u"DM\U0001F600"_qs; }, "--van-code"},
+      {"empty login", [](auto& s) { s.login_password = QString(); }, "--login-password"},
+      {"not a URL", [](auto& s) { s.database_url = u"mysql://h/db"_qs; }, "postgresql://"},
+      {"URL option", [](auto& s) { s.database_url = u"postgresql://h/db?sslmode=none"_qs; },
        "sslmode"},
-      {"URL unknown option", [](auto& s) { s.databaseUrl = u"postgresql://h/db?options=-c"_qs; },
+      {"URL unknown option", [](auto& s) { s.database_url = u"postgresql://h/db?options=-c"_qs; },
        "options"},
-      {"URL schema", [](auto& s) { s.databaseUrl = u"postgresql://h/db?schema=St-1"_qs; }, "St-1"},
+      {"URL schema", [](auto& s) { s.database_url = u"postgresql://h/db?schema=St-1"_qs; }, "St-1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

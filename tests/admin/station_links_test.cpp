@@ -45,7 +45,7 @@ class StationLinks : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(CanRunAsOtherUsers()) << "runs the programs as root and as a clerk: run as root";
-    ASSERT_EQ(RunAsUser(kClerk, {kGroup}, u"true"_qs).exitCode, 0);
+    ASSERT_EQ(RunAsUser(kClerk, {kGroup}, u"true"_qs).exit_code, 0);
     ASSERT_EQ(::chmod(QFile::encodeName(parent_.path()).constData(), 0711), 0);
     setup_ = SetupFor(parent_.filePath(u"station"_qs), host_.port());
     setup_.group = kGroup;
@@ -115,7 +115,7 @@ TEST_P(StationLinks, InitCheckAndTheProgramsRefuseTheFolderAndChangeNothingOutsi
                            QStringLiteral(STATION_BUILD_DIR "/vanlink"), u"--send"_qs};
     for (const UserRun& run : {RunAsUser(u"root"_qs, {}, u"env"_qs, send),
                                RunAsUser(kClerk, {kGroup}, u"env"_qs, send)}) {
-      EXPECT_NE(run.exitCode, 0) << run.output.data();
+      EXPECT_NE(run.exit_code, 0) << run.output.data();
     }
     EXPECT_EQ(Outside(), before);
     EXPECT_TRUE(QFileInfo(path).isSymLink());

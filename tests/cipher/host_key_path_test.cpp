@@ -13,10 +13,10 @@ namespace {
 
 struct KeyCase {
   const char* name;
-  bool libraryInPackage;
-  bool throughLink;  // the library's folder named through a link to the package folder
-  bool configuredThere;
-  bool expectConfigured;
+  bool library_in_package;
+  bool through_link;  // the library's folder named through a link to the package folder
+  bool configured_there;
+  bool expect_configured;
 };
 
 class HostKeyPathTest : public ::testing::TestWithParam<KeyCase> {};
@@ -32,16 +32,16 @@ TEST_P(HostKeyPathTest, TakesTheConfiguredKeyOnlyForTheInstalledLibrary) {
   ASSERT_TRUE(QDir().mkpath(package) && QDir().mkpath(build));
   ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("etc"))));
   ASSERT_TRUE(QFile::link(package, link));
-  if (c.configuredThere) {
+  if (c.configured_there) {
     QFile file(configured);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
-  const QString library = !c.libraryInPackage ? build : c.throughLink ? link : package;
+  const QString library = !c.library_in_package ? build : c.through_link ? link : package;
 
   const std::string chosen = vr_rsa_seed::HostPublicKeyPath(
       library.toStdString(), package.toStdString(), configured.toStdString());
 
-  EXPECT_EQ(chosen, c.expectConfigured
+  EXPECT_EQ(chosen, c.expect_configured
                         ? configured.toStdString()
                         : (library + QStringLiteral("/vanhost.pub.pem")).toStdString());
 }

@@ -42,7 +42,7 @@ TEST(KeygenTest, WritesAPairTheLibraryAndTheHostAccept) {
   ASSERT_TRUE(cipher.loaded());
   std::array<unsigned char, 50> session{};
   std::array<char, 512> wrapped{};
-  ASSERT_EQ(cipher.getKey(session.data(), wrapped.data()), 344);
+  ASSERT_EQ(cipher.get_key(session.data(), wrapped.data()), 344);
   const auto secret = hostKey->Unwrap(wrapped.data());
   ASSERT_TRUE(secret);
   EXPECT_TRUE(std::equal(secret->begin(), secret->end(), session.begin()));

@@ -110,8 +110,8 @@ TEST(SeedSivKnownAnswer, RecordedMessages) {
     Direction direction;
     std::uint64_t counter;
     const char* v;
-    const char* firstBlocks;  // C bytes 0-31
-    const char* lastBlock;    // C bytes 1008-1023
+    const char* first_blocks;  // C bytes 0-31
+    const char* last_block;    // C bytes 1008-1023
   };
   const Recorded recorded[] = {
       {Direction::kStationToHost, 0, "5e0352398238b72e7b09d9052c1d0680",
@@ -137,8 +137,8 @@ TEST(SeedSivKnownAnswer, RecordedMessages) {
         SealMessage(suite->seed(), AsSivKey(secret), r.direction, r.counter, plain, sealed));
     const std::span<const std::uint8_t> bytes(sealed);
     EXPECT_EQ(ToHex(bytes.first(16)), r.v);
-    EXPECT_EQ(ToHex(bytes.subspan(16, 32)), r.firstBlocks);
-    EXPECT_EQ(ToHex(bytes.last(16)), r.lastBlock);
+    EXPECT_EQ(ToHex(bytes.subspan(16, 32)), r.first_blocks);
+    EXPECT_EQ(ToHex(bytes.last(16)), r.last_block);
 
     std::array<std::uint8_t, kPlainSize> opened;
     EXPECT_TRUE(

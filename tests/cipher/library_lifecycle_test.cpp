@@ -33,7 +33,7 @@ void CallEachEntry(const QString& library) {
   {
     LoadedCipher cipher(library);
     ASSERT_TRUE(cipher.loaded());
-    ASSERT_EQ(cipher.getKey(session.data(), wrapped.data()), 344);
+    ASSERT_EQ(cipher.get_key(session.data(), wrapped.data()), 344);
   }
   {
     LoadedCipher cipher(library);
@@ -108,7 +108,7 @@ TEST_F(LibraryLifecycleTest, EveryEntryFailsWithoutTheLegacyProvider) {
     std::array<unsigned char, 50> session{};
     session[0] = 1;
     std::array<char, 512> wrapped{};
-    EXPECT_LE(cipher.getKey(session.data(), wrapped.data()), 0);
+    EXPECT_LE(cipher.get_key(session.data(), wrapped.data()), 0);
     EXPECT_TRUE(std::all_of(wrapped.begin(), wrapped.end(), [](char c) { return c == 0; }));
 
     std::array<unsigned char, 1046> in{};

@@ -14,7 +14,7 @@ class LoadedCipher {
   explicit LoadedCipher(const QString& libraryPath)
       : handle_(dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL)) {
     if (handle_ == nullptr) return;
-    getKey = reinterpret_cast<decltype(getKey)>(dlsym(handle_, "GetRSASeedKey"));
+    get_key = reinterpret_cast<decltype(get_key)>(dlsym(handle_, "GetRSASeedKey"));
     encrypt = reinterpret_cast<decltype(encrypt)>(dlsym(handle_, "rs_Encrypt"));
     decrypt = reinterpret_cast<decltype(decrypt)>(dlsym(handle_, "rs_Decrypt"));
   }
@@ -24,9 +24,9 @@ class LoadedCipher {
   LoadedCipher(const LoadedCipher&) = delete;
   LoadedCipher& operator=(const LoadedCipher&) = delete;
 
-  bool loaded() const { return getKey != nullptr && encrypt != nullptr && decrypt != nullptr; }
+  bool loaded() const { return get_key != nullptr && encrypt != nullptr && decrypt != nullptr; }
 
-  decltype(&GetRSASeedKey) getKey = nullptr;
+  decltype(&GetRSASeedKey) get_key = nullptr;
   decltype(&rs_Encrypt) encrypt = nullptr;
   decltype(&rs_Decrypt) decrypt = nullptr;
 

@@ -54,7 +54,7 @@ std::uint64_t ReceiveCounter(const SessionKey& key) { return CounterAt(key, 40);
 class StationCipherTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    InstallCipher(station_, &privateKeyPath_);
+    InstallCipher(station_, &private_key_path_);
     cipher_ = std::make_unique<LoadedCipher>(station_.path(QStringLiteral("libVRRsaSeed.so")));
     ASSERT_TRUE(cipher_->loaded());
     StartSession(&session_, &host_);
@@ -65,9 +65,9 @@ class StationCipherTest : public ::testing::Test {
   void StartSession(SessionKey* session, std::unique_ptr<HostChannel>* host) {
     session->fill(0);
     std::array<char, 512> wrapped{};
-    ASSERT_EQ(cipher_->getKey(session->data(), wrapped.data()), kWrappedLength);
+    ASSERT_EQ(cipher_->get_key(session->data(), wrapped.data()), kWrappedLength);
     ASSERT_EQ(std::strlen(wrapped.data()), std::size_t(kWrappedLength));
-    const auto hostKey = HostKey::LoadPem(QFile::encodeName(privateKeyPath_).toStdString());
+    const auto hostKey = HostKey::LoadPem(QFile::encodeName(private_key_path_).toStdString());
     ASSERT_NE(hostKey, nullptr);
     const auto secret = hostKey->Unwrap(wrapped.data());
     ASSERT_TRUE(secret);
@@ -97,7 +97,7 @@ class StationCipherTest : public ::testing::Test {
   }
 
   TempStation station_;
-  QString privateKeyPath_;
+  QString private_key_path_;
   std::unique_ptr<LoadedCipher> cipher_;
   SessionKey session_{};
   std::unique_ptr<HostChannel> host_;
@@ -217,11 +217,11 @@ TEST_F(StationCipherTest, HostRejectsWrongLengthsAndBrokenKeyTexts) {
   EXPECT_FALSE(host_->OpenFromStation(sealed.data(), sealed.size()));
   EXPECT_FALSE(host_->OpenFromStation(nullptr, kSealedLength));
 
-  const auto hostKey = HostKey::LoadPem(QFile::encodeName(privateKeyPath_).toStdString());
+  const auto hostKey = HostKey::LoadPem(QFile::encodeName(private_key_path_).toStdString());
   ASSERT_NE(hostKey, nullptr);
   std::array<char, 512> wrapped{};
   SessionKey session{};
-  ASSERT_EQ(cipher_->getKey(session.data(), wrapped.data()), kWrappedLength);
+  ASSERT_EQ(cipher_->get_key(session.data(), wrapped.data()), kWrappedLength);
   const std::string text(wrapped.data());
   std::string flipped = text;
   flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
@@ -238,7 +238,7 @@ TEST_F(StationCipherTest, SessionKeyFailsWithoutTheHostsPublicKey) {
     SessionKey session;
     session.fill(0);
     std::array<char, 512> wrapped{};
-    EXPECT_LE(cipher_->getKey(session.data(), wrapped.data()), 0);
+    EXPECT_LE(cipher_->get_key(session.data(), wrapped.data()), 0);
     EXPECT_TRUE(
         std::all_of(session.begin(), session.end(), [](unsigned char b) { return b == 0; }));
     EXPECT_TRUE(std::all_of(wrapped.begin(), wrapped.end(), [](char c) { return c == 0; }));

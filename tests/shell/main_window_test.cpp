@@ -422,7 +422,7 @@ TEST_F(MainWindow, OwnWindowsOpenFreshAndModal) {
   st.createDatabase();
   const struct {
     QString control;
-    QString windowClass;
+    QString window_class;
   } commands[] = {
       {u"N14"_qs, u"TPasswdfrm"_qs},     {u"N21"_qs, u"THolyFrm"_qs},
       {u"N17"_qs, u"TDataDeletefrm"_qs}, {u"About1"_qs, u"TAboutFrm"_qs},
@@ -442,7 +442,7 @@ TEST_F(MainWindow, OwnWindowsOpenFreshAndModal) {
         window->reject();
       });
       run(*frm, c.control);
-      EXPECT_EQ(seen, c.windowClass);
+      EXPECT_EQ(seen, c.window_class);
       EXPECT_TRUE(modal);
       EXPECT_TRUE(frm->findChildren<QDialog*>().isEmpty());
     }

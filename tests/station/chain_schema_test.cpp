@@ -20,16 +20,16 @@ class ChainSchema : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     server_ = new PostgresServer;
-    startError_ = server_->start() ? QString() : server_->error();
+    start_error_ = server_->start() ? QString() : server_->error();
     QString error;
-    if (startError_.isEmpty() && !server_->createDatabase(u"chain"_qs, &error))
-      startError_ = u"database chain not created: "_qs + error;
+    if (start_error_.isEmpty() && !server_->createDatabase(u"chain"_qs, &error))
+      start_error_ = u"database chain not created: "_qs + error;
   }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
   }
-  void SetUp() override { ASSERT_TRUE(startError_.isEmpty()) << startError_.toStdString(); }
+  void SetUp() override { ASSERT_TRUE(start_error_.isEmpty()) << start_error_.toStdString(); }
   void TearDown() override {
     for (const QString& name : connections_) {
       QSqlDatabase::database(name, false).close();
@@ -58,12 +58,12 @@ class ChainSchema : public ::testing::Test {
   }
 
   static PostgresServer* server_;
-  static QString startError_;
+  static QString start_error_;
   QStringList connections_;
 };
 
 PostgresServer* ChainSchema::server_ = nullptr;
-QString ChainSchema::startError_;
+QString ChainSchema::start_error_;
 
 TEST_F(ChainSchema, EachStationWritesItsOwnSchemaAndNothingElse) {
   TempStation a;

@@ -30,7 +30,7 @@ TEST(Cp949, CharactersOutsideTheCodePageBecomeQuestionMarks) {
 TEST(Cp949, TruncationNeverSplitsASyllable) {
   struct Case {
     QString text;
-    int maxBytes;
+    int max_bytes;
     QString expected;
   };
   const QString fifteen = QStringLiteral("가나다라마바사아자차카타파하가");  // 30 bytes
@@ -42,8 +42,8 @@ TEST(Cp949, TruncationNeverSplitsASyllable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    const QString cut = cp949::TruncateToBytes(c.text, c.maxBytes);
+    const QString cut = cp949::TruncateToBytes(c.text, c.max_bytes);
     EXPECT_EQ(cut, c.expected);
-    EXPECT_LE(cp949::Encode(cut).size(), c.maxBytes);
+    EXPECT_LE(cp949::Encode(cut).size(), c.max_bytes);
   }
 }

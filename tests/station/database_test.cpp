@@ -12,7 +12,7 @@ using namespace station;
 
 namespace {
 
-QStringList columnsOf(const QSqlDatabase& db, const QString& table) {
+QStringList ColumnsOf(const QSqlDatabase& db, const QString& table) {
   QStringList names;
   const QSqlRecord record = db.record(table);
   for (int i = 0; i < record.count(); ++i) names << record.fieldName(i);
@@ -27,14 +27,14 @@ TEST(StationDatabase, SchemaHasEveryTableInItsColumnOrder) {
   for (const QString& t : {u"kinhistory"_qs, u"kouthistory"_qs, u"kelmarin"_qs, u"kelmarout"_qs,
                            u"transdsp"_qs, u"center_transdsp"_qs, u"trade"_qs, u"holyday"_qs,
                            u"apt"_qs, u"bokji"_qs, u"apthistory"_qs, u"bokjihistory"_qs})
-    EXPECT_FALSE(columnsOf(db, t).isEmpty()) << t.toStdString();
-  const QStringList center = columnsOf(db, QStringLiteral("center_transdsp"));
+    EXPECT_FALSE(ColumnsOf(db, t).isEmpty()) << t.toStdString();
+  const QStringList center = ColumnsOf(db, QStringLiteral("center_transdsp"));
   ASSERT_EQ(center.size(), 23);
   EXPECT_EQ(center.mid(6, 3), (QStringList{u"Recv_dt"_qs, u"Recv_start_tm"_qs, u"recv_end_tm"_qs}));
   EXPECT_EQ(center.mid(17),
             (QStringList{u"johap_ok_cnt"_qs, u"johap_ok_amt"_qs, u"center_ok_cnt"_qs,
                          u"center_ok_amt"_qs, u"total_notok_cnt"_qs, u"total_notok_amt"_qs}));
-  EXPECT_EQ(columnsOf(db, QStringLiteral("transdsp")).size(), 21);
+  EXPECT_EQ(ColumnsOf(db, QStringLiteral("transdsp")).size(), 21);
 
   QSqlQuery mode(db);
   ASSERT_TRUE(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
@@ -177,7 +177,7 @@ TEST(KelmarInitdb, AppliesTheScriptsAStationLacksAndKeepsRows) {
   auto row = SelectWhere(db, Table::holyday, {u"Content"_qs}, {});
   ASSERT_TRUE(row && row->next());
   EXPECT_EQ(row->value(0).toString(), u"성탄절"_qs);
-  EXPECT_FALSE(columnsOf(db, u"institution"_qs).isEmpty());
+  EXPECT_FALSE(ColumnsOf(db, u"institution"_qs).isEmpty());
 
   EXPECT_NE(QProcess::execute(tool, {u"/proc/no/such/station"_qs}), 0);
 }

@@ -50,7 +50,7 @@ TEST(StationPaths, StationFolderIsTheVariableElseThePackagesPointerFileElseThePr
   const struct {
     QString program;
     QString variable;
-    QString pointerFile;
+    QString pointer_file;
     QString station;
   } cases[] = {
       {package, u"/srv/st1"_qs, pointer, u"/srv/st1"_qs},
@@ -65,7 +65,7 @@ TEST(StationPaths, StationFolderIsTheVariableElseThePackagesPointerFileElseThePr
   };
   for (const auto& c : cases) {
     SCOPED_TRACE((c.program + u" -> "_qs + c.station).toStdString());
-    const StationRoot root = StationRoot::locate(c.program, c.variable, c.pointerFile, package);
+    const StationRoot root = StationRoot::locate(c.program, c.variable, c.pointer_file, package);
     EXPECT_EQ(root.programPath(), QDir::cleanPath(c.program));
     EXPECT_EQ(root.path(), c.station);
     EXPECT_EQ(root.configIni(), c.station + u"/config.ini"_qs);

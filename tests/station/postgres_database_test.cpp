@@ -18,20 +18,20 @@ class PostgresDatabase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     server_ = new PostgresServer;
-    startError_ = server_->start() ? QString() : server_->error();
+    start_error_ = server_->start() ? QString() : server_->error();
   }
   static void TearDownTestSuite() {
     delete server_;
     server_ = nullptr;
   }
-  void SetUp() override { ASSERT_TRUE(startError_.isEmpty()) << startError_.toStdString(); }
+  void SetUp() override { ASSERT_TRUE(start_error_.isEmpty()) << start_error_.toStdString(); }
 
   static PostgresServer* server_;
-  static QString startError_;
+  static QString start_error_;
 };
 
 PostgresServer* PostgresDatabase::server_ = nullptr;
-QString PostgresDatabase::startError_;
+QString PostgresDatabase::start_error_;
 
 TEST_F(PostgresDatabase, StationOpensItsAliasOnTheServerAndCreatesEveryTable) {
   QString error;

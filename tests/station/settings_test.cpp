@@ -15,7 +15,7 @@ namespace {
 const QString kUnreadable = QString::fromUtf8(station::kUnreadableIniText);
 const QString kBadPort = QString::fromUtf8(station::kBadPortText);
 
-void writeGoodConfig(const TempStation& st) {
+void WriteGoodConfig(const TempStation& st) {
   st.writeConfigIni({{QStringLiteral("VOREL_CODE"), QStringLiteral("AB12")},
                      {QStringLiteral("VOREL_PASS"), QStringLiteral("pw")},
                      {QStringLiteral("은행코드"), QStringLiteral("088")},
@@ -26,7 +26,7 @@ void writeGoodConfig(const TempStation& st) {
 
 TEST(LoadSettings, ReadsBothFiles) {
   TempStation st;
-  writeGoodConfig(st);
+  WriteGoodConfig(st);
   st.writeComCfgIni(QStringLiteral("127.0.0.1"), QStringLiteral("29998"));
   RecordingMessageBoxes boxes;
   const LinkSettings s = station::LoadSettings(st.root(), boxes);
@@ -102,20 +102,20 @@ TEST(LoadSettings, PortRule) {
   struct Case {
     const char* port;
     int expected;
-    bool portBox;
+    bool port_box;
   };
   const Case cases[] = {{"29998", 29998, false}, {"0", 0, false}, {"-5", -5, false},
                         {"123a", 0, true},       {"", 0, true},   {"abc", 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.port);
     TempStation st;
-    writeGoodConfig(st);
+    WriteGoodConfig(st);
     st.writeComCfgIni(QStringLiteral("10.0.0.1"), QString::fromLatin1(c.port));
     RecordingMessageBoxes boxes;
     const LinkSettings s = station::LoadSettings(st.root(), boxes);
     EXPECT_EQ(s.host_port, c.expected);
     EXPECT_EQ(s.host_address, QByteArray("10.0.0.1"));
-    EXPECT_EQ(boxes.texts(), c.portBox ? QStringList{kBadPort} : QStringList{});
+    EXPECT_EQ(boxes.texts(), c.port_box ? QStringList{kBadPort} : QStringList{});
   }
 }
 
@@ -131,7 +131,7 @@ TEST(LoadSettings, ConfigWithInvalidCp949LoadsWithoutCrash) {
 
 TEST(VanPassword, OnlyThatKeyChanges) {
   TempStation st;
-  writeGoodConfig(st);
+  WriteGoodConfig(st);
   const QByteArray before = st.readBytes(QStringLiteral("config.ini"));
   ASSERT_TRUE(station::SaveVanPassword(st.root(), "newpw"));
   QByteArray expected = before;
@@ -183,7 +183,7 @@ TEST(ShellSettings, NothingReadWithoutConfigIni) {
   EXPECT_FALSE(settings.exists);
   EXPECT_TRUE(settings.problem.isEmpty());
   EXPECT_EQ(settings.value(QStringLiteral("Password")), QString());
-  writeGoodConfig(st);
+  WriteGoodConfig(st);
   settings = station::ReadBranchSettings(st.root());
   EXPECT_TRUE(settings.exists);
   EXPECT_EQ(settings.value(QStringLiteral("VOREL_CODE")), QStringLiteral("AB12"));
@@ -215,7 +215,7 @@ class UnusableSettingsFile : public ::testing::TestWithParam<Unusable> {
     GTEST_SKIP() << "running as root: a file without read permission is read anyway";
 
 TEST_P(UnusableSettingsFile, ConfigIniIsNamedAndNeverWrittenOver) {
-  writeGoodConfig(st);
+  WriteGoodConfig(st);
   st.writeComCfgIni(QStringLiteral("127.0.0.1"), QStringLiteral("29998"));
   const QString path = st.root().configIni();
   MAKE_UNUSABLE_OR_SKIP(QStringLiteral("config.ini"));
@@ -252,7 +252,7 @@ TEST_P(UnusableSettingsFile, ConfigIniIsNamedAndNeverWrittenOver) {
 }
 
 TEST_P(UnusableSettingsFile, ComCfgIniIsNamedInsteadOfTheGeneralBox) {
-  writeGoodConfig(st);
+  WriteGoodConfig(st);
   st.writeComCfgIni(QStringLiteral("127.0.0.1"), QStringLiteral("29998"));
   MAKE_UNUSABLE_OR_SKIP(QStringLiteral("com_cfg.ini"));
   const LinkSettings s = station::LoadSettings(st.root(), boxes);

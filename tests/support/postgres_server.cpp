@@ -22,7 +22,7 @@ constexpr int kStartSeconds = 60;
 constexpr int kPortAttempts = 5;
 
 // The newest server version installed by Debian's postgresql packages.
-QString serverBinDir() {
+QString ServerBinDir() {
   QDir lib(QStringLiteral("/usr/lib/postgresql"));
   QStringList versions = lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   QCollator numeric;
@@ -39,7 +39,7 @@ QString serverBinDir() {
 
 // A loopback port nobody listens on right now. Another process may take it before the server
 // binds it; start() then picks a new one.
-int freeLoopbackPort() {
+int FreeLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return 0;
   sockaddr_in address{};
@@ -54,7 +54,7 @@ int freeLoopbackPort() {
   return port;
 }
 
-QString readTail(const QString& path) {
+QString ReadTail(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return QString();
   const qint64 size = file.size();
@@ -62,7 +62,7 @@ QString readTail(const QString& path) {
   return QString::fromUtf8(file.readAll()).trimmed();
 }
 
-bool isDatabaseName(const QString& name) {
+bool IsDatabaseName(const QString& name) {
   static const QRegularExpression pattern(QStringLiteral("^[a-z][a-z0-9_]{0,62}$"));
   return pattern.match(name).hasMatch();
 }
@@ -84,7 +84,7 @@ QStringList PostgresServer::asServerUser(const QString& program,
   // setpriv execs the program in its own process, so the parent-death signal reaches the server
   // itself: a fast shutdown when the test program dies without stopping it.
   QStringList command{QStringLiteral("--pdeathsig"), QStringLiteral("INT")};
-  if (asNobody_) {
+  if (as_nobody_) {
     const passwd* nobody = ::getpwnam("nobody");
     command << QStringLiteral("--reuid=%1").arg(nobody->pw_uid)
             << QStringLiteral("--regid=%1").arg(nobody->pw_gid) << QStringLiteral("--clear-groups");
@@ -118,21 +118,21 @@ bool PostgresServer::runAsServerUser(const QString& program, const QStringList& 
 bool PostgresServer::start() {
   if (isRunning()) return true;
   error_.clear();
-  binDir_ = serverBinDir();
-  if (binDir_.isEmpty())
+  bin_dir_ = ServerBinDir();
+  if (bin_dir_.isEmpty())
     return fail(QStringLiteral(
         "no server binaries below /usr/lib/postgresql (scripts/setup installs postgresql)"));
 
-  asNobody_ = ::geteuid() == 0;
-  const passwd* nobody = asNobody_ ? ::getpwnam("nobody") : nullptr;
-  if (asNobody_ && !nobody)
+  as_nobody_ = ::geteuid() == 0;
+  const passwd* nobody = as_nobody_ ? ::getpwnam("nobody") : nullptr;
+  if (as_nobody_ && !nobody)
     return fail(QStringLiteral("running as root and there is no user nobody to run the server"));
 
   // Under root the folder must be reachable by nobody, so it lives in /tmp whatever TMPDIR says.
-  const QString parent = asNobody_ ? QStringLiteral("/tmp") : QDir::tempPath();
+  const QString parent = as_nobody_ ? QStringLiteral("/tmp") : QDir::tempPath();
   dir_ = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/kelmarfb-pg-XXXXXX"));
   if (!dir_->isValid()) return fail(QStringLiteral("no temporary folder: ") + dir_->errorString());
-  if (asNobody_ &&
+  if (as_nobody_ &&
       ::chown(QFile::encodeName(dir_->path()).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
     return fail(QStringLiteral("cannot give %1 to nobody").arg(dir_->path()));
 
@@ -143,13 +143,13 @@ bool PostgresServer::start() {
     if (!file.open(QIODevice::WriteOnly) || file.write(password_.toUtf8() + '\n') <= 0)
       return fail(QStringLiteral("cannot write %1").arg(passwordFile));
   }
-  if (asNobody_ &&
+  if (as_nobody_ &&
       ::chown(QFile::encodeName(passwordFile).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
     return fail(QStringLiteral("cannot give %1 to nobody").arg(passwordFile));
 
   QString output;
   const QString data = dir_->filePath(QStringLiteral("data"));
-  if (!runAsServerUser(binDir_ + QStringLiteral("/initdb"),
+  if (!runAsServerUser(bin_dir_ + QStringLiteral("/initdb"),
                        {QStringLiteral("--pgdata=") + data, QStringLiteral("--username=") + user(),
                         QStringLiteral("--pwfile=") + passwordFile,
                         QStringLiteral("--auth=scram-sha-256"), QStringLiteral("--encoding=UTF8"),
@@ -159,7 +159,7 @@ bool PostgresServer::start() {
   QFile::remove(passwordFile);
 
   for (int attempt = 1; attempt <= kPortAttempts; ++attempt) {
-    port_ = freeLoopbackPort();
+    port_ = FreeLoopbackPort();
     if (port_ == 0) return fail(QStringLiteral("no free loopback port"));
     const QString log = dir_->filePath(QStringLiteral("server-%1.log").arg(attempt));
     server_ = std::make_unique<QProcess>();
@@ -170,7 +170,7 @@ bool PostgresServer::start() {
     // so durability settings are off to keep the tests quick.
     server_->start(
         QStringLiteral("setpriv"),
-        asServerUser(binDir_ + QStringLiteral("/postgres"),
+        asServerUser(bin_dir_ + QStringLiteral("/postgres"),
                      {QStringLiteral("-D"), data, QStringLiteral("-p"), QString::number(port_),
                       QStringLiteral("-c"), QStringLiteral("listen_addresses=127.0.0.1"),
                       QStringLiteral("-c"), QStringLiteral("unix_socket_directories="),
@@ -182,7 +182,7 @@ bool PostgresServer::start() {
     if (!server_->waitForStarted())
       return fail(QStringLiteral("setpriv could not be started: ") + server_->errorString());
     if (waitUntilAccepting()) return true;
-    const QString serverLog = readTail(log);
+    const QString serverLog = ReadTail(log);
     const bool portTaken = !isRunning() && serverLog.contains(QStringLiteral("could not bind"));
     if (!portTaken || attempt == kPortAttempts)
       return fail(error_.isEmpty() ? QStringLiteral("server did not start:\n") + serverLog
@@ -235,7 +235,7 @@ void PostgresServer::stop() {
 }
 
 bool PostgresServer::createDatabase(const QString& name, QString* error) {
-  if (!isDatabaseName(name)) {
+  if (!IsDatabaseName(name)) {
     if (error) *error = QStringLiteral("not a test database name: ") + name;
     return false;
   }

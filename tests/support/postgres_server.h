@@ -54,10 +54,10 @@ class PostgresServer {
   bool waitUntilAccepting();
 
   QString error_;
-  QString binDir_;
+  QString bin_dir_;
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<QProcess> server_;
   int port_ = 0;
   QString password_;
-  bool asNobody_ = false;
+  bool as_nobody_ = false;
 };

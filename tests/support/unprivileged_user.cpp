@@ -17,7 +17,7 @@ UserRun Run(const QStringList& args, int timeoutMs) {
     return run;
   }
   run.output = process.readAll();
-  if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
+  if (process.exitStatus() == QProcess::NormalExit) run.exit_code = process.exitCode();
   return run;
 }
 

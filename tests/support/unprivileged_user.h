@@ -16,8 +16,8 @@
 // The program and every folder above it must be reachable by that user; the temporary folder
 // (QDir::tempPath) is. A fixture the user must write to needs its mode or group set to allow it.
 struct UserRun {
-  int exitCode = -1;  // -1 when the program did not start or did not end in time
-  QByteArray output;  // standard output and standard error together
+  int exit_code = -1;  // -1 when the program did not start or did not end in time
+  QByteArray output;   // standard output and standard error together
 };
 
 UserRun RunAsUser(const QString& user, const QStringList& memberOf, const QString& program,

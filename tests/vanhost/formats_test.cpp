@@ -80,8 +80,8 @@ TEST(StationFrameReader, RefusesABlockThatDoesNotDeclare1040Bytes) {
 struct ResultCase {
   const char* account;
   bool refused;
-  const char* numberedKindCode;
-  const char* letteredFlagCode;
+  const char* numbered_kind_code;
+  const char* lettered_flag_code;
 };
 
 class ResultRule : public testing::TestWithParam<ResultCase> {};
@@ -89,10 +89,10 @@ class ResultRule : public testing::TestWithParam<ResultCase> {};
 TEST_P(ResultRule, DecidesEachAccountByItsLastDigit) {
   const ResultCase c = GetParam();
   const auto numbered = MakeResultFile(vanhost_test::NumberedFile("92", {{c.account, 1000}}));
-  EXPECT_EQ(numbered.records[1].mid(39, 3), c.numberedKindCode);
+  EXPECT_EQ(numbered.records[1].mid(39, 3), c.numbered_kind_code);
   const auto lettered = MakeResultFile(vanhost_test::LetteredFile("91", {{c.account, 1000}}));
-  EXPECT_EQ(lettered.records[1].mid(68, 3), c.letteredFlagCode);
-  EXPECT_EQ(numbered.totals.refusedCount, c.refused ? 1 : 0);
+  EXPECT_EQ(lettered.records[1].mid(68, 3), c.lettered_flag_code);
+  EXPECT_EQ(numbered.totals.refused_count, c.refused ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +162,7 @@ TEST(ListMessage, SelectsByKindDateAndStation) {
     e.role = role;
     e.date = date;
     e.fetched = fetched;
-    e.pinnedKind = pinned;
+    e.pinned_kind = pinned;
     e.serial = "001";
     return e;
   };
@@ -206,22 +206,22 @@ TEST(ListMessage, FormatsTheFieldsTheStationReads) {
   l.entry.business = "310";
   l.entry.date = "20261216";
   l.entry.time = "101500";
-  l.entry.doneTime = "101502";
+  l.entry.done_time = "101502";
   l.entry.serial = "007";
   l.entry.fetched = 3;
-  l.recordCount = 25;
+  l.record_count = 25;
   EXPECT_EQ(FormatListEntry(l), "EBK01310202612161015001015020000250070003");
 }
 
 TEST(HostMessages, LaysOutDataMessagesAndTheIndividualEnd) {
   const QDateTime at = QDateTime::fromString(u"20261216101500"_qs, u"yyyyMMddHHmmss"_qs);
   DataMessage m;
-  m.kindCode = '2';
+  m.kind_code = '2';
   m.type = "0720";
   m.sender = "BK01";
   m.station = "ST01";
-  m.blockNo = 3;
-  m.recordLength = 5;
+  m.block_no = 3;
+  m.record_length = 5;
   m.records = {"one  ", "two  "};
   EXPECT_EQ(FormatDataMessage(m, at),
             "20720100BK01ST0120261216101500020000003"
@@ -319,14 +319,14 @@ TEST(HostOptions, ReadsEveryOption) {
   ASSERT_EQ(o->stations.size(), 2);
   EXPECT_EQ(o->stations[0].password, "pa:ss");
   EXPECT_EQ(o->stations[1].password, "\xbe\xcf\xc8\xa3");  // CP949, as it travels
-  EXPECT_EQ(o->dataMessageType, "0720");
+  EXPECT_EQ(o->data_message_type, "0720");
   const FaultOptions& f = o->faults;
-  EXPECT_TRUE(f.refuseKey);
-  EXPECT_EQ(std::tie(f.silentAt, f.refuseAt, f.corruptAt, f.dropAt, f.mergeAt),
+  EXPECT_TRUE(f.refuse_key);
+  EXPECT_EQ(std::tie(f.silent_at, f.refuse_at, f.corrupt_at, f.drop_at, f.merge_at),
             std::make_tuple(1, 2, 3, 4, 5));
-  EXPECT_EQ(f.refuseCode, "55");
-  EXPECT_EQ(f.splitSizes, (QList<int>{500, 400, 146}));
-  EXPECT_EQ(f.splitDelayMs, 0);
+  EXPECT_EQ(f.refuse_code, "55");
+  EXPECT_EQ(f.split_sizes, (QList<int>{500, 400, 146}));
+  EXPECT_EQ(f.split_delay_ms, 0);
 }
 
 TEST(HostOptions, RefusesValuesItCannotUse) {

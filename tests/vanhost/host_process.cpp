@@ -9,7 +9,7 @@
 namespace vanhost_test {
 
 HostProcess::HostProcess(QString keyFile, QString dataDir)
-    : keyFile_(std::move(keyFile)), dataDir_(std::move(dataDir)) {}
+    : key_file_(std::move(keyFile)), data_dir_(std::move(dataDir)) {}
 
 HostProcess::~HostProcess() {
   if (process_.state() == QProcess::NotRunning) return;
@@ -24,8 +24,8 @@ bool HostProcess::start(const QStringList& options) {
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process_.start(
       QStringLiteral(STATION_BUILD_DIR "/vanhost"),
-      QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--key"), keyFile_,
-                  QStringLiteral("--data"), dataDir_, QStringLiteral("--transcript"),
+      QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--key"), key_file_,
+                  QStringLiteral("--data"), data_dir_, QStringLiteral("--transcript"),
                   transcriptPath(), QStringLiteral("--clock"), QString::fromLatin1(kNow)} +
           options);
   if (!process_.waitForStarted(10000)) return false;

@@ -18,7 +18,7 @@ class HostProcess {
   // from its first line; false when it does not start listening.
   bool start(const QStringList& options);
   quint16 port() const { return port_; }
-  QString transcriptPath() const { return dataDir_ + QStringLiteral("/transcript.txt"); }
+  QString transcriptPath() const { return data_dir_ + QStringLiteral("/transcript.txt"); }
   QList<QByteArray> transcript() const;
   // Waits until a transcript line starts with the text.
   bool waitForLine(const QByteArray& start, int timeoutMs = 10000) const;
@@ -26,8 +26,8 @@ class HostProcess {
   qint64 pid() const { return process_.processId(); }
 
  private:
-  QString keyFile_;
-  QString dataDir_;
+  QString key_file_;
+  QString data_dir_;
   QProcess process_;
   quint16 port_ = 0;
 };

@@ -24,13 +24,13 @@ QByteArray Code(const QByteArray& reply) { return reply.mid(39, 2); }
 class HostOverTcp : public testing::Test {
  protected:
   void SetUp() override {
-    InstallCipher(station_, &keyFile_);
-    dataDir_ = station_.path(QStringLiteral("host"));
-    ASSERT_TRUE(QDir().mkpath(dataDir_));
+    InstallCipher(station_, &key_file_);
+    data_dir_ = station_.path(QStringLiteral("host"));
+    ASSERT_TRUE(QDir().mkpath(data_dir_));
   }
 
   void startHost(const QStringList& options = {}) {
-    host_.emplace(keyFile_, dataDir_);
+    host_.emplace(key_file_, data_dir_);
     ASSERT_TRUE(host_->start(QStringList{QStringLiteral("--station"), QStringLiteral("ST01:pass")} +
                              options));
   }
@@ -64,7 +64,7 @@ class HostOverTcp : public testing::Test {
   }
 
   void writeFile(const QString& relative, const QByteArray& bytes) {
-    const QString path = dataDir_ + u'/' + relative;
+    const QString path = data_dir_ + u'/' + relative;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -72,7 +72,7 @@ class HostOverTcp : public testing::Test {
   }
 
   QByteArray readFile(const QString& relative) const {
-    QFile file(dataDir_ + u'/' + relative);
+    QFile file(data_dir_ + u'/' + relative);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
 
@@ -99,8 +99,8 @@ class HostOverTcp : public testing::Test {
   }
 
   TempStation station_;
-  QString keyFile_;
-  QString dataDir_;
+  QString key_file_;
+  QString data_dir_;
   std::optional<HostProcess> host_;
 };
 
@@ -247,7 +247,7 @@ TEST_F(HostOverTcp, ClosesOnGarbageAndServesTheNextStation) {
   startHost();
   struct Case {
     const char* name;
-    bool afterKey;
+    bool after_key;
     QByteArray bytes;
   };
   const QList<Case> cases{
@@ -257,7 +257,7 @@ TEST_F(HostOverTcp, ClosesOnGarbageAndServesTheNextStation) {
       {"message it does not know", true, {}},
   };
   for (const Case& c : cases) {
-    auto station = c.afterKey ? linked() : connectStation();
+    auto station = c.after_key ? linked() : connectStation();
     station->write(c.bytes.isEmpty() ? station->block("not a message") : c.bytes);
     EXPECT_TRUE(station->waitForClose()) << c.name;
   }
@@ -443,9 +443,10 @@ TEST_F(HostOverTcp, KeepsARepeatedFileAndSaysDuplicate) {
   }
   station->close();
   ASSERT_TRUE(host_->waitForLine("CLOSE"));
-  EXPECT_EQ(
-      QDir(dataDir_ + u"/files/ST01/20261216"_qs).entryList({u"*-sent.dat"_qs}, QDir::Files).size(),
-      3);
+  EXPECT_EQ(QDir(data_dir_ + u"/files/ST01/20261216"_qs)
+                .entryList({u"*-sent.dat"_qs}, QDir::Files)
+                .size(),
+            3);
   const QList<QByteArray> duplicates = linesStarting("DUPLICATE");
   ASSERT_EQ(duplicates.size(), 1);
   EXPECT_TRUE(duplicates[0].contains("ST01-20261216-001-sent again as ST01-20261216-003-sent"))

@@ -10,10 +10,10 @@ namespace vanhost_test {
 StationClient::StationClient(const QString& libraryPath) {
   library_ = dlopen(QFile::encodeName(libraryPath).constData(), RTLD_NOW | RTLD_LOCAL);
   if (!library_) return;
-  makeKey_ = reinterpret_cast<KeyFn>(dlsym(library_, "GetRSASeedKey"));
+  make_key_ = reinterpret_cast<KeyFn>(dlsym(library_, "GetRSASeedKey"));
   encrypt_ = reinterpret_cast<CryptFn>(dlsym(library_, "rs_Encrypt"));
   decrypt_ = reinterpret_cast<CryptFn>(dlsym(library_, "rs_Decrypt"));
-  if (!makeKey_ || !decrypt_) encrypt_ = nullptr;
+  if (!make_key_ || !decrypt_) encrypt_ = nullptr;
 }
 
 StationClient::~StationClient() {
@@ -27,9 +27,9 @@ bool StationClient::connectTo(quint16 port) {
 }
 
 QByteArray StationClient::keyFrame() {
-  sessionKey_.fill(0);
+  session_key_.fill(0);
   std::array<char, 512> wrapped{};
-  const int n = makeKey_(sessionKey_.data(), wrapped.data());
+  const int n = make_key_(session_key_.data(), wrapped.data());
   if (n <= 0) return {};
   return "S00128" + QByteArray(wrapped.data(), n) + '\0';
 }
@@ -51,7 +51,7 @@ QByteArray StationClient::block(const QByteArray& text) {
   std::array<unsigned char, 1024> message{};
   std::copy_n(text.constData(), qMin<qsizetype>(text.size(), 1024), message.begin());
   std::array<unsigned char, 1046> out{};
-  if (encrypt_(sessionKey_.data(), message.data(), 1024, out.data()) <= 0) return {};
+  if (encrypt_(session_key_.data(), message.data(), 1024, out.data()) <= 0) return {};
   QByteArray frame = "D01040" + QByteArray(reinterpret_cast<const char*>(out.data()), 1040);
   return frame + QByteArray(4096 - frame.size(), '\0');
 }
@@ -78,8 +78,8 @@ std::optional<QByteArray> StationClient::receive(int timeoutMs) {
   std::copy_n(buffer_.constData() + 6, qMin(length, 1046), payload.begin());
   buffer_.remove(0, 6 + length);
   std::array<unsigned char, 1046> plain{};
-  decryptFailed_ = decrypt_(sessionKey_.data(), payload.data(), 1046, plain.data()) <= 0;
-  if (decryptFailed_) return QByteArray();
+  decrypt_failed_ = decrypt_(session_key_.data(), payload.data(), 1046, plain.data()) <= 0;
+  if (decrypt_failed_) return QByteArray();
   return QByteArray(reinterpret_cast<const char*>(plain.data()));
 }
 

@@ -34,7 +34,7 @@ class StationClient {
   // Gathers one D-frame and decrypts it; nullopt when none arrives in time or the connection
   // ends. A frame that does not decrypt gives an empty text and sets lastDecryptFailed.
   std::optional<QByteArray> receive(int timeoutMs = 10000);
-  bool lastDecryptFailed() const { return decryptFailed_; }
+  bool lastDecryptFailed() const { return decrypt_failed_; }
   // True when the host has closed the connection within the time.
   bool waitForClose(int timeoutMs = 10000);
   void close() { socket_.disconnectFromHost(); }
@@ -44,13 +44,13 @@ class StationClient {
   using CryptFn = int (*)(unsigned char*, const unsigned char*, int, unsigned char*);
 
   void* library_ = nullptr;
-  KeyFn makeKey_ = nullptr;
+  KeyFn make_key_ = nullptr;
   CryptFn encrypt_ = nullptr;
   CryptFn decrypt_ = nullptr;
-  std::array<unsigned char, 50> sessionKey_{};
+  std::array<unsigned char, 50> session_key_{};
   QTcpSocket socket_;
   QByteArray buffer_;
-  bool decryptFailed_ = false;
+  bool decrypt_failed_ = false;
 };
 
 }  // namespace vanhost_test

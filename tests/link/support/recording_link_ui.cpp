@@ -6,7 +6,7 @@ using vanlink::LinkGrid;
 
 namespace {
 
-int columnsOf(LinkGrid grid) {
+int ColumnsOf(LinkGrid grid) {
   return grid == LinkGrid::StringGrid1 ? vanlink::kSendGridColumns : vanlink::kRecvGridColumns;
 }
 
@@ -26,7 +26,7 @@ QString RecordingLinkUi::cellText(LinkGrid grid, int column, int row) const {
 
 void RecordingLinkUi::setCellText(LinkGrid grid, int column, int row, const QString& text) {
   QList<QStringList>& rows = grids[static_cast<std::size_t>(grid)];
-  if (row < 0 || row >= rows.size() || column < 0 || column >= columnsOf(grid)) return;
+  if (row < 0 || row >= rows.size() || column < 0 || column >= ColumnsOf(grid)) return;
   // Rows share their storage until one is written (a cleared grid is mostly empty rows).
   const QString& cell = std::as_const(rows)[row][column];
   if (cell == text && cell.isNull() == text.isNull()) return;
@@ -38,7 +38,7 @@ int RecordingLinkUi::rowCount(LinkGrid grid) const {
 }
 
 void RecordingLinkUi::setRowCount(LinkGrid grid, int rows) {
-  grids[static_cast<std::size_t>(grid)].resize(std::max(rows, 0), QStringList(columnsOf(grid)));
+  grids[static_cast<std::size_t>(grid)].resize(std::max(rows, 0), QStringList(ColumnsOf(grid)));
 }
 
 QStringList RecordingLinkUi::noticeTexts() const {
