@@ -36,6 +36,15 @@ QVariant TextOrNull(const QString& text) {
   return text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
 }
 
+// Savepoint statements are run as they stand: PostgreSQL cannot prepare them, and a failed
+// prepare would fail the booking's transaction.
+bool ExecuteUnprepared(const QSqlDatabase& db, const QString& sql, QString* error) {
+  QSqlQuery query(db);
+  if (query.exec(sql)) return true;
+  if (error) *error = query.lastError().text();
+  return false;
+}
+
 }  // namespace
 
 std::optional<QString> StartLinkRun(const QSqlDatabase& db, const LinkRunStart& start,
@@ -64,6 +73,16 @@ bool CountLinkRun(const QSqlDatabase& db, const QString& run_id, const LinkRunCo
                      " records_received = records_received + ? WHERE run_id = ?"),
       {add.files_sent, add.records_sent, add.files_received, add.records_received, run_id}, run_id,
       error);
+}
+
+bool CountLinkRunInTransaction(const QSqlDatabase& db, const QString& run_id,
+                               const LinkRunCounts& add, QString* error) {
+  if (!ExecuteUnprepared(db, QStringLiteral("SAVEPOINT link_run_count"), error)) return false;
+  if (CountLinkRun(db, run_id, add, error))
+    return ExecuteUnprepared(db, QStringLiteral("RELEASE SAVEPOINT link_run_count"), error);
+  ExecuteUnprepared(db, QStringLiteral("ROLLBACK TO SAVEPOINT link_run_count"), nullptr);
+  ExecuteUnprepared(db, QStringLiteral("RELEASE SAVEPOINT link_run_count"), nullptr);
+  return false;
 }
 
 bool EndLinkRun(const QSqlDatabase& db, const QString& run_id, const LinkRunEnd& end,

@@ -12,7 +12,8 @@
 // those listed in station/sql/005_link_runs.sql.
 //
 //   const auto run = station::StartLinkRun(db, {"send", "unattended", "vanlink", "1.4"}, now);
-//   ... each booking: station::CountLinkRun(db, *run, {.files_sent = 1, .records_sent = n});
+//   ... in each booking's transaction:
+//   station::CountLinkRunInTransaction(db, *run, {.files_sent = 1, .records_sent = n});
 //   station::EndLinkRun(db, *run, {"done", "send"}, now);
 namespace station {
 
@@ -42,9 +43,15 @@ struct LinkRunCounts {
 std::optional<QString> StartLinkRun(const QSqlDatabase& db, const LinkRunStart& start,
                                     const QDateTime& at, QString* error = nullptr);
 
-// Adds to the run's counts (one statement; a booking runs it in its transaction).
+// Adds to the run's counts (one statement).
 bool CountLinkRun(const QSqlDatabase& db, const QString& run_id, const LinkRunCounts& add,
                   QString* error = nullptr);
+
+// The same inside a booking's open transaction, in a savepoint of its own: a count that fails
+// takes back only itself, so the booking still commits. (On PostgreSQL a failed statement would
+// otherwise make the whole transaction fail at its commit.)
+bool CountLinkRunInTransaction(const QSqlDatabase& db, const QString& run_id,
+                               const LinkRunCounts& add, QString* error = nullptr);
 
 // Completes the run's row.
 bool EndLinkRun(const QSqlDatabase& db, const QString& run_id, const LinkRunEnd& end,

@@ -99,6 +99,8 @@ class UnattendedRun {
 RunStatus UnattendedRun::exec() {
   summary_.kind = options_.kind;
   session_ = std::make_unique<LinkSession>(root_, ui_, boxes_, clock_, timing_);
+  session_->RecordRunsUnattended(options_.kind == RunKind::Send ? Exchange::SendRun
+                                                                : Exchange::ReceiveRun);
   ShowSession(*session_, boxes_);
   if (!boxes_.faults().isEmpty()) {
     finish(RunStatus::LocalFault, boxes_.faults().first());

@@ -85,6 +85,7 @@ QStringList LinkSession::ImportLeftoverResults() {
   const QByteArray now = clock_.now().time().toString(QStringLiteral("hhmmss")).toLatin1();
   const receive::ImportTimes times{
       clock_.now().date().toString(QStringLiteral("yyyyMMdd")).toLatin1(), now, now};
+  StartRunRecord(Exchange::Import);
   ReportOutcome(ImportResultFiles(leftovers, times));
   return receive::LeftoverResultFiles(root_);
 }
@@ -109,7 +110,13 @@ std::optional<ExchangeOutcome> LinkSession::ImportReceivedFile(receive::ResultIm
     shown_percent = percent;
     ui_.setProgress(percent);
   };
-  const receive::ImportOutcome outcome = importer.ImportFile(path, times, progress);
+  station::LinkRunCounts counts;
+  bool counted = false;
+  const auto count = [&](int records) {
+    counts = {.files_received = 1, .records_received = records};
+    counted = CountRunRecord(counts);
+  };
+  const receive::ImportOutcome outcome = importer.ImportFile(path, times, progress, count);
   file_size = static_cast<int>(outcome.file_size);
   using Status = receive::ImportOutcome::Status;
   switch (outcome.status) {
@@ -133,6 +140,7 @@ std::optional<ExchangeOutcome> LinkSession::ImportReceivedFile(receive::ResultIm
           true);
       return ExchangeOutcome{Exchange::Import, Ending::LocalFault, {}, LocalCause::Database, path};
     case Status::Booked:
+      if (!counted) CountRunRecordAtEnd(counts);
       if (!outcome.archived) receive::KeepBookedInTemp(path);
       ShowStatus(QStringLiteral("DB Update 완료 [거래일자=20%1]")
                      .arg(QString::fromLatin1(outcome.header.trade_date)),

@@ -53,7 +53,7 @@ void LinkSession::FlatButton3Click() {
     return;
   }
   if (!CheckLinkUp()) return;
-  run_started_at = clock_.now();
+  StartRunRecord(Exchange::List);
 
   MessageBuffer message;
   const std::size_t length =

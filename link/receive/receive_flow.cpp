@@ -45,7 +45,6 @@ void LinkSession::FlatButton4Click() {
   recv_selected_count = 0;
   run_files_received = 0;
   run_records_received = 0;
-  run_started_at = clock_.now();
   recv_start_time = clock_.now().time().toString(QStringLiteral("hhmmss")).toLatin1();
 
   if (list_entry_count <= 0) {
@@ -69,6 +68,7 @@ void LinkSession::FlatButton4Click() {
   if (recv_selected_count > 0) {
     if (!TakeExchangeLock()) return;
     ImportLeftoverResults();
+    StartRunRecord(Exchange::ReceiveRun);
     // The acknowledgement of the list may still wait in send_frame: it leaves before the request.
     if (SendTimer.isActive()) SendTimerTimer();
     RequestReceiveFile();

@@ -100,7 +100,8 @@ bool ResultImporter::BookTrailer(QByteArrayView line, const ResultFileHeader& he
 }
 
 ImportOutcome ResultImporter::ImportFile(const QString& path, const ImportTimes& times,
-                                         const ImportProgress& progress) {
+                                         const ImportProgress& progress,
+                                         const BeforeCommit& before_commit) {
   ImportOutcome outcome;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -137,6 +138,7 @@ ImportOutcome ResultImporter::ImportFile(const QString& path, const ImportTimes&
   qint64 consumed = 0;
   while (reader.next(&line, &consumed)) {
     position += consumed;
+    ++outcome.records;
     if (progress) progress(position, outcome.file_size);
     bool ok = true;
     if (IsAccountRecord(line, layout_))
@@ -149,6 +151,7 @@ ImportOutcome ResultImporter::ImportFile(const QString& path, const ImportTimes&
       return outcome;
     }
   }
+  if (before_commit) before_commit(outcome.records);
   if (!db_.commit()) {
     outcome.error = db_.lastError().text();
     db_.rollback();

@@ -34,6 +34,7 @@ struct ImportOutcome {
   Status status = Status::Booked;
   ResultFileHeader header;
   qint64 file_size = 0;
+  int records = 0;  // the file's records, header and trailer included
   bool archived = false;
   QString error;  // the database's text for DatabaseError
 };
@@ -41,13 +42,18 @@ struct ImportOutcome {
 // Position and maximum of the progress bar while a file is read.
 using ImportProgress = std::function<void(qint64 position, qint64 maximum)>;
 
+// Runs in the file's transaction after its last record, before the commit, with the file's
+// records (the run record's count).
+using BeforeCommit = std::function<void(int records)>;
+
 class ResultImporter {
  public:
   ResultImporter(QSqlDatabase db, station::StationRoot root, ResultLayout layout);
   ~ResultImporter();
 
   ImportOutcome ImportFile(const QString& path, const ImportTimes& times,
-                           const ImportProgress& progress = {});
+                           const ImportProgress& progress = {},
+                           const BeforeCommit& before_commit = {});
 
  private:
   enum class Statement { Account, AccountWithoutKind, Trailer };

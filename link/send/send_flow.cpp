@@ -65,7 +65,7 @@ void LinkSession::FlatButton7Click() {
   send_run_files = 0;
   run_files_sent = 0;
   run_records_sent = 0;
-  run_started_at = clock_.now();
+  StartRunRecord(Exchange::SendRun);
   send_run_fault.reset();
   send_run = station::NewSendRun(clock_.now());
   last_block_journaled = false;
@@ -285,13 +285,22 @@ void LinkSession::SendFirstOrNextBlock() {
 bool LinkSession::BookSentFile() {
   const station::SendFileKey key = SendingFileKey();
   const QDateTime now = clock_.now();
-  const Booking booking = vanlink::BookSentFile(
-      Database1, root_,
-      {sending_trade_code, sending_trade_date, sending_institution_code,
-       QByteArray(send_start_time.data()), firm_kind},
-      clock_,
-      [&](QString* error) { return station::JournalBooked(Database1, send_run, key, now, error); });
-  if (booking.booked) last_block_journaled = false;
+  const station::LinkRunCounts counts{.files_sent = 1, .records_sent = send_record_count};
+  bool counted = false;
+  const Booking booking =
+      vanlink::BookSentFile(Database1, root_,
+                            {sending_trade_code, sending_trade_date, sending_institution_code,
+                             QByteArray(send_start_time.data()), firm_kind},
+                            clock_, [&](QString* error) {
+                              if (!station::JournalBooked(Database1, send_run, key, now, error))
+                                return false;
+                              counted = CountRunRecord(counts);
+                              return true;
+                            });
+  if (booking.booked) {
+    last_block_journaled = false;
+    if (!counted) CountRunRecordAtEnd(counts);
+  }
   send_end_time.fill('\0');
   std::copy_n(booking.send_end_time.constData(),
               std::min<qsizetype>(booking.send_end_time.size(), send_end_time.size() - 1),

@@ -22,11 +22,11 @@ void LinkSession::FlatButton9Click() {
   if (encrypted <= 0) {
     ShowNotice(QStringLiteral("업무개시전문 암호화 오류발생."), 1);
     ShowStatus(QStringLiteral("업무개시전문 암호화 오류발생."), true);
-    ui_.exchangeEnded({Exchange::Opening,
-                       Ending::LocalFault,
-                       {},
-                       LocalCause::CipherLibrary,
-                       root_.programFile(QString::fromLatin1(kCipherLibraryFile))});
+    ReportOutcome({Exchange::Opening,
+                   Ending::LocalFault,
+                   {},
+                   LocalCause::CipherLibrary,
+                   root_.programFile(QString::fromLatin1(kCipherLibraryFile))});
     return;
   }
   awaited_reply = AwaitedReply::BusinessOpening;
@@ -38,13 +38,13 @@ void LinkSession::FlatButton9Click() {
 void LinkSession::OpeningReply(const MessageBuffer& plain, int decrypt_result) {
   if (decrypt_result <= 0) {
     ShowStatus(QStringLiteral("개시오류."), true);
-    ui_.exchangeEnded({Exchange::Opening, Ending::Dropped});
+    ReportOutcome({Exchange::Opening, Ending::Dropped});
   } else if (!ResponseAccepted(plain)) {
     business_open = false;
     ShowStatus(QStringLiteral("VOREL과 개시오류"), true);
     ExchangeOutcome refused{Exchange::Opening, Ending::RefusedByHost, ResponseCodeOf(plain)};
     refused.host_time = SentAtOf(plain);
-    ui_.exchangeEnded(refused);
+    ReportOutcome(refused);
   } else {
     SetFlowButtons(true, true, true, false, true);
     business_open = true;
@@ -52,7 +52,7 @@ void LinkSession::OpeningReply(const MessageBuffer& plain, int decrypt_result) {
     // The host's time rides along: the link test compares it with this computer's clock.
     ExchangeOutcome opened{Exchange::Opening, Ending::Done};
     opened.host_time = SentAtOf(plain);
-    ui_.exchangeEnded(opened);
+    ReportOutcome(opened);
   }
 }
 

@@ -42,11 +42,11 @@ void LinkSession::FlatButton1Click() {
   }
   if (host_port < 1) {
     ShowNotice(QStringLiteral("com_cfg.ini파일의 IP,Port확인하시기 바랍니다."), 2);
-    ui_.exchangeEnded({Exchange::Connection,
-                       Ending::LocalFault,
-                       {},
-                       LocalCause::Settings,
-                       root_.file(QStringLiteral("com_cfg.ini"))});
+    ReportOutcome({Exchange::Connection,
+                   Ending::LocalFault,
+                   {},
+                   LocalCause::Settings,
+                   root_.file(QStringLiteral("com_cfg.ini"))});
     return;
   }
   if (!SocketOpen()) {
@@ -59,7 +59,7 @@ void LinkSession::FlatButton1Click() {
 }
 
 void LinkSession::ClientSocket1Connect() {
-  ui_.exchangeEnded({Exchange::Connection, Ending::Done});
+  ReportOutcome({Exchange::Connection, Ending::Done});
   ShowStatus(QStringLiteral("VOREL과 연결중."), true);
   ConnectTimer.start();
   SendSessionKey();
@@ -84,7 +84,7 @@ void LinkSession::SendSessionKey() {
     if (SocketOpen()) ClientSocket1.close();
     ShowNotice(QStringLiteral("Sessoin Key make error."), 2);
     ShowStatus(QStringLiteral("Session key make error."), true);
-    ui_.exchangeEnded(KeyFault());
+    ReportOutcome(KeyFault());
     return;
   }
 
@@ -135,7 +135,7 @@ void LinkSession::ConnectTimerTimer() {
   ClearGrids();
   ShowNotice(QStringLiteral("VOREL과 3회이상 접속 오류 발생!!"), 3);
   ShowStatus(QStringLiteral("VOREL과 3회이상 접속 오류 발생."), true);
-  ui_.exchangeEnded({Exchange::Connection, Ending::NoAnswer});
+  ReportOutcome({Exchange::Connection, Ending::NoAnswer});
 }
 
 void LinkSession::QueueFrame(const MessageBuffer& cipher_output, FrameTarget target) {
@@ -279,14 +279,14 @@ void LinkSession::KeyReply(const char* read, std::size_t size) {
     ui_.clearMemo();
     ShowNotice(QStringLiteral("VOREL과 정상적으로 연결되었습니다."), 1);
     ShowStatus(QStringLiteral(" VOREL 연결되었습니다."), true);
-    ui_.exchangeEnded({Exchange::Key, Ending::Done});
+    ReportOutcome({Exchange::Key, Ending::Done});
   } else {
     link_ready = false;
     ShowNotice(QStringLiteral("VOREL과 접속 오류 발생"), 1);
     ShowStatus(QStringLiteral(" VOREL과 접속 오류발생"), true);
     // The host could not take the key: most often a public key that is not the host's own.
-    ui_.exchangeEnded({Exchange::Key, Ending::RefusedByHost,
-                       QString::fromLatin1(QByteArrayView(read, std::min<std::size_t>(size, 8)))});
+    ReportOutcome({Exchange::Key, Ending::RefusedByHost,
+                   QString::fromLatin1(QByteArrayView(read, std::min<std::size_t>(size, 8)))});
   }
 }
 
@@ -383,8 +383,6 @@ std::optional<Exchange> LinkSession::ExchangeUnderWay() const {
   return Exchange::Opening;
 }
 
-// A session key the cipher library could not make: the station's own fault, named as closely as
-// the library lets us.
 void LinkSession::ReportOutcome(ExchangeOutcome outcome) {
   if (outcome.exchange == Exchange::SendRun) {
     outcome.files_sent = run_files_sent;
@@ -394,7 +392,7 @@ void LinkSession::ReportOutcome(ExchangeOutcome outcome) {
     outcome.files_received = run_files_received;
     outcome.records_received = run_records_received;
   }
-  RecordRun(outcome);
+  EndRunRecord(outcome);
   ui_.exchangeEnded(outcome);
 }
 
@@ -403,6 +401,8 @@ void LinkSession::EndExchange(const ExchangeOutcome& outcome) {
   ReportOutcome(outcome);
 }
 
+// A session key the cipher library could not make: the station's own fault, named as closely as
+// the library lets us.
 ExchangeOutcome LinkSession::KeyFault() const {
   const QString public_key = root_.hostPublicKey();
   if (!QFileInfo::exists(public_key))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock.h"
+#include "link_runs.h"
 #include "message_boxes.h"
 #include "send/send_recheck.h"
 #include "send_journal.h"
@@ -16,6 +17,7 @@
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QFile>
 #include <QObject>
 #include <QPoint>
@@ -100,6 +102,11 @@ class LinkSession final : public QObject {
   // prepare never work under it. The unattended run holds the lock for its whole run and leaves
   // this off.
   void LockEachExchange(bool on) { lock_each_exchange_ = on; }
+  // Run records say "window" unless the unattended run names its work here (SendRun or
+  // ReceiveRun): then they say "unattended", and a work that ended before its own exchange began
+  // (connection, key, opening, or the list before a receive run) is recorded as a row of that
+  // work too, so no night's send or receive goes unseen.
+  void RecordRunsUnattended(Exchange work) { unattended_work_ = work; }
   bool HoldsExchangeLock() const { return exchange_lock_ != nullptr; }
   QSqlDatabase& database() { return Database1; }
   QTcpSocket& socket() { return ClientSocket1; }
@@ -159,7 +166,6 @@ class LinkSession final : public QObject {
   int run_records_sent = 0;
   int run_files_received = 0;
   int run_records_received = 0;
-  QDateTime run_started_at;  // when the send run, list or receive run under way began
   std::optional<ExchangeOutcome> send_run_fault;  // the first booking that failed in the run
   ExchangeOutcome send_block_fault;               // why the last block could not go
   QString send_request_sent_at;
@@ -231,9 +237,18 @@ class LinkSession final : public QObject {
   QStringList ReportLeftInTemp();
   std::optional<Exchange> ExchangeUnderWay() const;
   ExchangeOutcome KeyFault() const;
-  // Tells the window how an exchange ended, with what the run under way moved so far.
+  // Tells the window how an exchange ended, with what the run under way moved so far, after its
+  // run record. Every outcome goes through here.
   void ReportOutcome(ExchangeOutcome outcome);
-  void RecordRun(const ExchangeOutcome& outcome);
+  // The run's row in link_runs: written when a send run, list, receive run or import of leftovers
+  // starts, counted by each booking inside its transaction, completed by the run's outcome.
+  void StartRunRecord(Exchange exchange);
+  // Inside a booking's transaction; false when the count could not be written there.
+  bool CountRunRecord(const station::LinkRunCounts& add);
+  // After a booking committed without its count: the run's end adds it.
+  void CountRunRecordAtEnd(const station::LinkRunCounts& add);
+  void EndRunRecord(const ExchangeOutcome& outcome);
+  void CompleteRunRecord(const ExchangeOutcome& outcome);
   // AbortExchange, then the report.
   void EndExchange(const ExchangeOutcome& outcome);
   // How the send run that just had its total end answered ended.
@@ -263,6 +278,17 @@ class LinkSession final : public QObject {
   bool read_again_pending_ = false;
   bool handling_read_ = false;
   bool lock_each_exchange_ = false;
+  std::optional<Exchange> unattended_work_;
+  // The run record under way: its row (none when it could not be written yet), and the counts of
+  // bookings that committed without theirs.
+  struct RunRecord {
+    bool open = false;
+    QString kind;
+    QDateTime started_at;
+    std::optional<QString> run_id;
+    station::LinkRunCounts uncounted;
+  };
+  RunRecord run_record_;
   std::unique_ptr<station::StationLock> exchange_lock_;
 
   QTcpSocket ClientSocket1;

@@ -47,6 +47,15 @@ class UnattendedRun : public ::testing::Test {
   }
 
   QStringList Lines() const { return output_.split(u'\n', Qt::SkipEmptyParts); }
+
+  // The run records, as written: kind, mode, outcome, the step that decided it, files and
+  // records sent and received, and whether the row has its end.
+  QList<QStringList> RunRows() const {
+    return SqlRows(db_,
+                   u"SELECT kind, mode, outcome, ended_in, files_sent, records_sent,"
+                   u" files_received, records_received, ended_at IS NOT NULL"
+                   u" FROM link_runs ORDER BY rowid"_qs);
+  }
   std::string Output() const { return output_.toStdString(); }
 
   // The host's list of the station's files, as the simulator keeps them.
@@ -84,6 +93,10 @@ TEST_F(UnattendedRun, EveningSendAndMorningReceiveBookEveryFile) {
       << Output();
   EXPECT_TRUE(Lines().last().endsWith(u"종료코드 0: 완료 (데이타 송신 완료)"_qs)) << Output();
   EXPECT_EQ(t_.todaysLogLines().filter(u"[가맹점->VOREL(전체종료요청전문)]"_qs).size(), 1);
+  const QString sent_records = QString::number(SentRecords(day));
+  const QStringList send_row{u"send"_qs,   u"unattended"_qs, u"done"_qs, u"send"_qs, u"4"_qs,
+                             sent_records, u"0"_qs,          u"0"_qs,    u"1"_qs};
+  EXPECT_EQ(RunRows(), QList<QStringList>{send_row});
 
   // The next morning: every result file fetched and booked into the rows it answers.
   t_.clock.set(QDateTime(kToday.addDays(1), QTime(7, 30)));
@@ -101,6 +114,13 @@ TEST_F(UnattendedRun, EveningSendAndMorningReceiveBookEveryFile) {
             (QList<QStringList>{{u"0"_qs}, {u"0"_qs}}));
   EXPECT_EQ(SqlRows(db_, u"SELECT COUNT(*) FROM kelmarin WHERE result_code = '07'"_qs),
             QList<QStringList>{{u"3"_qs}});
+  // The list and the receive run, which ended in the import of what it fetched.
+  const QStringList list_row{u"list"_qs, u"unattended"_qs, u"done"_qs, u"list"_qs, u"0"_qs,
+                             u"0"_qs,    u"0"_qs,          u"0"_qs,    u"1"_qs};
+  const QStringList receive_row{u"receive"_qs, u"unattended"_qs, u"done"_qs,
+                                u"import"_qs,  u"0"_qs,          u"0"_qs,
+                                u"4"_qs,       sent_records,     u"1"_qs};
+  EXPECT_EQ(RunRows(), (QList<QStringList>{send_row, list_row, receive_row}));
 
   // Nothing is fetched or sent twice.
   ASSERT_EQ(Run(RunKind::Receive), RunStatus::Done) << Output();
@@ -110,6 +130,15 @@ TEST_F(UnattendedRun, EveningSendAndMorningReceiveBookEveryFile) {
   EXPECT_TRUE(Lines().last().contains(u"데이타 송신: 송신을 기다리는 파일이 없습니다"_qs))
       << Output();
   EXPECT_EQ(HostEntries("sent"), 4);
+  // Runs with nothing to do say so: the list, the receive run it ended, the send run.
+  const auto nothing_to_do = [](const QString& kind, const QString& ended_in) {
+    return QStringList{kind,     u"unattended"_qs, u"nothing_to_do"_qs,
+                       ended_in, u"0"_qs,          u"0"_qs,
+                       u"0"_qs,  u"0"_qs,          u"1"_qs};
+  };
+  EXPECT_EQ(RunRows().mid(3), (QList<QStringList>{nothing_to_do(u"list"_qs, u"list"_qs),
+                                                  nothing_to_do(u"receive"_qs, u"list"_qs),
+                                                  nothing_to_do(u"send"_qs, u"send"_qs)}));
 }
 
 // Monday morning's run lists from Friday, the oldest send date still without a result, not from
@@ -150,6 +179,10 @@ struct ExitCase {
   QStringList host_args;  // {"none"}: no host listens on the port
   RunStatus status;
   const char* last_line_part;
+  // The run's record, the last row of link_runs: kind, outcome, the step that decided it and
+  // the host's code or the local cause where there is one; "" when the run leaves none (a fault
+  // found before the first exchange).
+  const char* run_record;
   // After the host has started: startHost installs the cipher library and the key pair.
   std::function<void(LinkTestStation&)> after_start = nullptr;
 };
@@ -173,6 +206,13 @@ class UnattendedExit : public UnattendedRun, public ::testing::WithParamInterfac
 TEST_P(UnattendedExit, EndsWithItsStatus) {
   const ExitCase& c = GetParam();
   EXPECT_EQ(RunCase(), c.status) << Output();
+  const QList<QStringList> last_run =
+      db_.isOpen() ? SqlRows(db_,
+                             u"SELECT kind || ' ' || outcome || ' ' || ended_in ||"
+                             u" coalesce(' ' || host_code, ' ' || cause, '') FROM link_runs"
+                             u" WHERE mode = 'unattended' ORDER BY rowid DESC LIMIT 1"_qs)
+                   : QList<QStringList>{};
+  EXPECT_EQ(last_run.value(0).value(0).toStdString(), c.run_record);
   ASSERT_FALSE(Lines().isEmpty());
   EXPECT_TRUE(Lines().last().contains(QString::fromUtf8(c.last_line_part))) << Output();
   EXPECT_TRUE(Lines().last().contains(u"종료코드 %1"_qs.arg(int(c.status)))) << Output();
@@ -228,31 +268,36 @@ const ExitCase kExitCases[] = {
      nullptr,
      {},
      RunStatus::Done,
-     "데이타 송신: 송신을 기다리는 파일이 없습니다"},
+     "데이타 송신: 송신을 기다리는 파일이 없습니다",
+     "send nothing_to_do send"},
     {"NothingToReceive",
      RunKind::Receive,
      nullptr,
      {},
      RunStatus::Done,
-     "목록 수신: 수신을 기다리는 파일이 없습니다"},
+     "목록 수신: 수신을 기다리는 파일이 없습니다",
+     "receive nothing_to_do list 20"},
     {"SendRequestRefused",
      RunKind::Send,
      OneFile,
      {u"--refuse-at"_qs, u"2"_qs},
      RunStatus::LeftWaiting,
-     "데이타 송신: VAN이 거절했습니다 (응답코드 99)"},
+     "데이타 송신: VAN이 거절했습니다 (응답코드 99)",
+     "send refused send 99"},
     {"DataBlockRefused",
      RunKind::Send,
      OneFile,
      {u"--refuse-at"_qs, u"3"_qs},
      RunStatus::LeftWaiting,
-     "(응답코드 99)"},
+     "(응답코드 99)",
+     "send refused send 99"},
     {"HostSilentMidFile",
      RunKind::Send,
      OneFile,
      {u"--silent-at"_qs, u"3"_qs},
      RunStatus::LeftWaiting,
-     "데이타 송신: VAN의 응답이 없습니다"},
+     "데이타 송신: VAN의 응답이 없습니다",
+     "send no_answer send"},
     {"FileWithLongLine",
      RunKind::Send,
      [](LinkTestStation& t, QSqlDatabase& db) {
@@ -261,13 +306,15 @@ const ExitCase kExitCases[] = {
      },
      {},
      RunStatus::LeftWaiting,
-     "데이타 송신: 처리하지 못하고 남은 파일이 있습니다: 1건"},
+     "데이타 송신: 처리하지 못하고 남은 파일이 있습니다: 1건",
+     "send in_doubt send"},
     {"ReceiveRequestRefused",
      RunKind::Receive,
      ResultWaiting,
      {u"--refuse-at"_qs, u"4"_qs},
      RunStatus::LeftWaiting,
-     "데이타 수신: VAN이 거절했습니다 (응답코드 99)"},
+     "데이타 수신: VAN이 거절했습니다 (응답코드 99)",
+     "receive refused receive 99"},
     {"ResultCannotBeStored",
      RunKind::Receive,
      [](LinkTestStation& t, QSqlDatabase& db) {
@@ -277,25 +324,29 @@ const ExitCase kExitCases[] = {
      },
      {},
      RunStatus::LocalFault,
-     "데이타 수신: 파일 오류"},
+     "데이타 수신: 파일 오류",
+     "receive local_fault receive disk"},
     {"NoHostListening",
      RunKind::Send,
      OneFile,
      {u"none"_qs},
      RunStatus::NoLink,
-     "접속: 연결이 끊겼거나 전문을 읽을 수 없습니다"},
+     "접속: 연결이 끊겼거나 전문을 읽을 수 없습니다",
+     "send dropped connection"},
     {"KeyRefused",
      RunKind::Send,
      OneFile,
      {u"--refuse-key"_qs},
      RunStatus::NoLink,
-     "VAN이 세션키를 받지 않았습니다"},
+     "VAN이 세션키를 받지 않았습니다",
+     "send refused key S00002NO"},
     {"WrongPublicKey",
      RunKind::Send,
      OneFile,
      {},
      RunStatus::NoLink,
      "vanhost.pub.pem이 VAN의 공개키인지",
+     "send refused key S00002NO",
      ForeignPublicKey},
     {"PublicKeyMissing",
      RunKind::Send,
@@ -303,6 +354,7 @@ const ExitCase kExitCases[] = {
      {},
      RunStatus::LocalFault,
      "VAN 공개키 파일이 없습니다",
+     "send local_fault key public_key_missing",
      [](LinkTestStation& t) {
        ASSERT_TRUE(QFile::remove(t.station.root().programFile(u"vanhost.pub.pem"_qs)));
      }},
@@ -312,6 +364,7 @@ const ExitCase kExitCases[] = {
      {},
      RunStatus::LocalFault,
      "설정, 데이터베이스 또는 디스크 오류입니다",
+     "receive local_fault key cipher_library",
      [](LinkTestStation& t) {
        ASSERT_TRUE(QFile::remove(t.station.root().programFile(u"libVRRsaSeed.so"_qs)));
      }},
@@ -321,19 +374,22 @@ const ExitCase kExitCases[] = {
      {},
      RunStatus::LocalFault,
      "접속: 설정 파일을 확인하시기 바랍니다",
+     "send local_fault connection settings",
      [](LinkTestStation& t) { t.station.writeComCfgIni(u"127.0.0.1"_qs, u"0"_qs); }},
     {"OpeningRefused",
      RunKind::Receive,
      nullptr,
      {u"--refuse-at"_qs, u"1"_qs},
      RunStatus::NoLink,
-     "업무개시: VAN이 거절했습니다 (응답코드 99)"},
+     "업무개시: VAN이 거절했습니다 (응답코드 99)",
+     "receive refused opening 99"},
     {"HostSilentAtOpening",
      RunKind::Send,
      OneFile,
      {u"--silent-at"_qs, u"1"_qs},
      RunStatus::NoLink,
-     "업무개시: VAN의 응답이 없습니다"},
+     "업무개시: VAN의 응답이 없습니다",
+     "send no_answer opening"},
     {"ConfigWithoutPassword",
      RunKind::Send,
      [](LinkTestStation& t, QSqlDatabase&) {
@@ -341,7 +397,8 @@ const ExitCase kExitCases[] = {
      },
      {},
      RunStatus::LocalFault,
-     "설정, 데이터베이스 또는 디스크 오류입니다"},
+     "설정, 데이터베이스 또는 디스크 오류입니다",
+     ""},
     {"DatabaseMissing",
      RunKind::Send,
      [](LinkTestStation& t, QSqlDatabase& db) {
@@ -350,7 +407,8 @@ const ExitCase kExitCases[] = {
      },
      {},
      RunStatus::LocalFault,
-     "파일이 없습니다."},
+     "파일이 없습니다.",
+     ""},
     {"LogFolderCannotBeMade",
      RunKind::Send,
      [](LinkTestStation& t, QSqlDatabase& db) {
@@ -359,7 +417,8 @@ const ExitCase kExitCases[] = {
      },
      {},
      RunStatus::LocalFault,
-     "Log 파일을 찾을 수 없습니다!!"},
+     "Log 파일을 찾을 수 없습니다!!",
+     ""},
     {"ImportRefusedByDatabase",
      RunKind::Receive,
      [](LinkTestStation& t, QSqlDatabase& db) {
@@ -368,7 +427,8 @@ const ExitCase kExitCases[] = {
      },
      {},
      RunStatus::LocalFault,
-     "kelmarin"},
+     "kelmarin",
+     "receive local_fault import database"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Causes, UnattendedExit, ::testing::ValuesIn(kExitCases),

@@ -354,10 +354,11 @@ TEST_F(ReceiveFlowRealTimers, ThreeFilesAreFetchedInTurnAndBooked) {
   // One run record for the list, one for the receive run that ended in its import.
   EXPECT_EQ(
       SqlRows(t.session().database(),
-              u"SELECT kind, outcome, ended_in, files_received, records_received, "
+              u"SELECT kind, mode, outcome, ended_in, files_received, records_received, "
               u"ended_at IS NOT NULL FROM link_runs ORDER BY kind"_qs),
-      (QList<QStringList>{{u"list"_qs, u"done"_qs, u"list"_qs, u"0"_qs, u"0"_qs, u"1"_qs},
-                          {u"receive"_qs, u"done"_qs, u"import"_qs, u"3"_qs, u"22"_qs, u"1"_qs}}));
+      (QList<QStringList>{
+          {u"list"_qs, u"window"_qs, u"done"_qs, u"list"_qs, u"0"_qs, u"0"_qs, u"1"_qs},
+          {u"receive"_qs, u"window"_qs, u"done"_qs, u"import"_qs, u"3"_qs, u"22"_qs, u"1"_qs}}));
 
   // The run closed the connection and forgot the list.
   t.ui.forgetRecords();

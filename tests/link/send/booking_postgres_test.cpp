@@ -1,6 +1,8 @@
 // Booking a sent file and importing a result file are each one transaction on PostgreSQL too:
-// a step that fails leaves nothing of the file booked.
+// a step that fails leaves nothing of the file booked, and the run record's count that fails
+// takes back only itself.
 #include "database.h"
+#include "link_runs.h"
 #include "postgres_server.h"
 #include "prepared_file.h"
 #include "receive/result_import.h"
@@ -45,14 +47,41 @@ class PostgresBooking : public ::testing::Test {
     return values;
   }
 
-  Booking Book() {
+  // With the run record's count after the journal's entry, as the link session books.
+  Booking Book(const std::function<void()>& count = {}) {
     const station::SendRun run = station::NewSendRun(clock_.now());
     const station::SendFileKey key{u"20261201"_qs, u"70"_qs, u"7000000"_qs};
     EXPECT_TRUE(station::JournalRequestAnswered(db_, run, key, u"20261216100000"_qs, clock_.now()));
     EXPECT_TRUE(station::JournalLastBlockSent(db_, run, key, 3, clock_.now()));
-    return BookSentFile(
-        db_, station_.root(), {70, u"20261201"_qs, u"7000000"_qs, "100000", "1"}, clock_,
-        [&](QString* error) { return station::JournalBooked(db_, run, key, clock_.now(), error); });
+    return BookSentFile(db_, station_.root(), {70, u"20261201"_qs, u"7000000"_qs, "100000", "1"},
+                        clock_, [&](QString* error) {
+                          if (!station::JournalBooked(db_, run, key, clock_.now(), error))
+                            return false;
+                          if (count) count();
+                          return true;
+                        });
+  }
+
+  // A numbered result file of the two accounts: header, two accounts, trailer.
+  QString ResultFile() {
+    QByteArray file = QByteArray(80, ' ');
+    file.replace(0, 26, "11  261201       707000000");
+    QByteArray bytes = file + "\r\n";
+    for (const QByteArray& account :
+         {QByteArray("A100000000000001"), QByteArray("A200000000000002")}) {
+      QByteArray line(80, ' ');
+      line.replace(0, 2, "22");
+      line.replace(11, 16, account);
+      line.replace(27, 12, "000000000005");
+      line.replace(39, 3, "000");
+      bytes += line + "\r\n";
+    }
+    QByteArray trailer(80, ' ');
+    trailer.replace(0, 2, "33");
+    trailer.replace(20, 36, "000002000000000010000000000000000000");
+    bytes += trailer + "\r\n";
+    station_.writeBytes(u"temp/P.txt"_qs, bytes);
+    return station_.path(u"temp/P.txt"_qs);
   }
 
   PostgresServer server_;
@@ -78,24 +107,7 @@ TEST_F(PostgresBooking, SentFileIsBookedWholeOrNotAtAll) {
 }
 
 TEST_F(PostgresBooking, ResultFileIsImportedWholeOrNotAtAll) {
-  QByteArray file = QByteArray(80, ' ');
-  file.replace(0, 26, "11  261201       707000000");
-  QByteArray bytes = file + "\r\n";
-  for (const QByteArray& account :
-       {QByteArray("A100000000000001"), QByteArray("A200000000000002")}) {
-    QByteArray line(80, ' ');
-    line.replace(0, 2, "22");
-    line.replace(11, 16, account);
-    line.replace(27, 12, "000000000005");
-    line.replace(39, 3, "000");
-    bytes += line + "\r\n";
-  }
-  QByteArray trailer(80, ' ');
-  trailer.replace(0, 2, "33");
-  trailer.replace(20, 36, "000002000000000010000000000000000000");
-  bytes += trailer + "\r\n";
-  station_.writeBytes(u"temp/P.txt"_qs, bytes);
-  const QString path = station_.path(u"temp/P.txt"_qs);
+  const QString path = ResultFile();
   const receive::ImportTimes times{"20261216", "100000", "100500"};
 
   ASSERT_TRUE(QSqlQuery(db_).exec(u"ALTER TABLE transdsp RENAME TO transdsp_away"_qs));
@@ -111,6 +123,43 @@ TEST_F(PostgresBooking, ResultFileIsImportedWholeOrNotAtAll) {
   receive::ResultImporter importer(db_, station_.root(), receive::ResultLayout::Numbered);
   EXPECT_EQ(importer.ImportFile(path, times).status, receive::ImportOutcome::Status::Booked);
   EXPECT_EQ(Values(u"SELECT Send_recv FROM kelmarin"_qs), (QStringList{u"2"_qs, u"2"_qs}));
+}
+
+// The run record is no part of the booking: a count that fails (here a trigger on link_runs that
+// refuses every change, as a head office's trigger in trouble would) leaves the booking to commit,
+// where on PostgreSQL the failed statement would otherwise fail the whole transaction. A count
+// that works commits with its booking.
+TEST_F(PostgresBooking, RunCountThatFailsDoesNotCostTheBooking) {
+  const auto run = station::StartLinkRun(
+      db_, {u"send"_qs, u"unattended"_qs, u"vanlink"_qs, u"1.4"_qs}, clock_.now());
+  ASSERT_TRUE(run);
+  ASSERT_TRUE(QSqlQuery(db_).exec(
+      u"CREATE FUNCTION refuse_run_change() RETURNS trigger LANGUAGE plpgsql AS "
+      u"$$BEGIN RAISE EXCEPTION 'run records refused'; END$$"_qs));
+  ASSERT_TRUE(
+      QSqlQuery(db_).exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON link_runs FOR EACH ROW "
+                          u"EXECUTE FUNCTION refuse_run_change()"_qs));
+  bool counted = true;
+  const Booking booked = Book([&] {
+    counted = station::CountLinkRunInTransaction(db_, *run, {.files_sent = 1, .records_sent = 3});
+  });
+  EXPECT_FALSE(counted);
+  EXPECT_TRUE(booked.booked) << booked.failures.join(u'|').toStdString();
+  EXPECT_EQ(Values(u"SELECT Status FROM kinhistory"_qs), QStringList{u"2"_qs});
+  EXPECT_FALSE(station::SendFileInDoubt(db_, {u"20261201"_qs, u"70"_qs, u"7000000"_qs}));
+  EXPECT_EQ(Values(u"SELECT files_sent FROM link_runs"_qs), QStringList{u"0"_qs});
+
+  ASSERT_TRUE(QSqlQuery(db_).exec(u"DROP TRIGGER refuse ON link_runs"_qs));
+  receive::ResultImporter importer(db_, station_.root(), receive::ResultLayout::Numbered);
+  const receive::ImportOutcome imported =
+      importer.ImportFile(ResultFile(), {"20261216", "100000", "100500"}, {}, [&](int records) {
+        counted = station::CountLinkRunInTransaction(
+            db_, *run, {.files_received = 1, .records_received = records});
+      });
+  EXPECT_EQ(imported.status, receive::ImportOutcome::Status::Booked);
+  EXPECT_TRUE(counted);
+  EXPECT_EQ(Values(u"SELECT files_received || ' ' || records_received FROM link_runs"_qs),
+            QStringList{u"1 4"_qs});
 }
 
 // The send list looks up each row's trade name while it reads the history; on PostgreSQL that

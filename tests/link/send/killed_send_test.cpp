@@ -1,8 +1,10 @@
 // The link program killed (SIGKILL) after the last block of a file left and before its answer:
 // started again, it lists the file as 확인필요, and both of the clerk's choices settle it, each
-// leaving exactly one copy at the VAN host and one booking.
+// leaving exactly one copy at the VAN host and one booking. The killed run's record says it did
+// not end.
 #include "link_test_station.h"
 #include "send_journal.h"
+#include "sql_rows.h"
 #include "tables.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,10 @@ TEST_F(KilledSend, HeldFileIsBookedAsSent) {
   AddWaitingFile(u"KIL1"_qs);
   SendAndKill(u"KIL1"_qs, u"--silent-at"_qs, u"INJECT silent at request 3"_qs);
   EXPECT_EQ(HostCopies(u"KIL1"_qs), 1);
+  EXPECT_EQ(SqlRows(db_,
+                    u"SELECT kind, started_at, ended_at IS NULL, outcome IS NULL, files_sent "
+                    u"FROM link_runs"_qs),
+            (QList<QStringList>{{u"send"_qs, u"20261216102030"_qs, u"1"_qs, u"1"_qs, u"0"_qs}}));
 
   const int row = ListedRow(u"KIL1"_qs);
   ASSERT_GT(row, 0);

@@ -225,10 +225,10 @@ TEST_F(SendFlow, SendsEveryWaitingFileInBlocksAndBooksIt) {
 
   // ... and its run record.
   EXPECT_EQ(SqlRows(session().database(),
-                    u"SELECT kind, outcome, ended_in, files_sent, records_sent, files_received, "
-                    u"ended_at IS NOT NULL FROM link_runs"_qs),
-            (QList<QStringList>{
-                {u"send"_qs, u"in_doubt"_qs, u"send"_qs, u"3"_qs, u"49"_qs, u"0"_qs, u"1"_qs}}));
+                    u"SELECT kind, mode, outcome, ended_in, files_sent, records_sent, "
+                    u"files_received, ended_at IS NOT NULL FROM link_runs"_qs),
+            (QList<QStringList>{{u"send"_qs, u"window"_qs, u"in_doubt"_qs, u"send"_qs, u"3"_qs,
+                                 u"49"_qs, u"0"_qs, u"1"_qs}}));
 }
 
 TEST_F(SendFlow, LetteredStationBooksIntoCenterSummary) {
