@@ -32,7 +32,7 @@ SqlResult run(QSqlQuery& query) {
   SqlResult result;
   result.ok = query.exec();
   if (!result.ok) result.error = query.lastError().text();
-  result.rowsAffected = result.ok ? query.numRowsAffected() : 0;
+  result.rows_affected = result.ok ? query.numRowsAffected() : 0;
   return result;
 }
 

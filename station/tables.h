@@ -42,7 +42,7 @@ using Assignments = QList<ColumnValue>;
 struct SqlResult {
   bool ok = false;
   QString error;
-  int rowsAffected = 0;
+  int rows_affected = 0;
 };
 
 // Selects the columns of the rows matching the conditions, in the table's natural order unless an

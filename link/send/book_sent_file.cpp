@@ -115,9 +115,9 @@ Booking BookSentFile(const QSqlDatabase& db, const station::StationRoot& root, c
       UpdateFileRows(db, kind->history_table, {{QStringLiteral("Status"), QStringLiteral("2")}},
                      QStringLiteral("Trade_gubun"), file, code);
   if (!history.ok) return fail(QString::fromUtf8(kHistoryUpdateFailedText), history.error);
-  if (history.rowsAffected != 1)
+  if (history.rows_affected != 1)
     return fail(QString::fromUtf8(kHistoryUpdateFailedText),
-                HistoryRowsText(kind->history_table, history.rowsAffected));
+                HistoryRowsText(kind->history_table, history.rows_affected));
 
   booking.send_end_time = Hhnnss(clock.now().time());
 

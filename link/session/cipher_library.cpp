@@ -31,7 +31,7 @@ class LoadedLibrary {
 };
 
 template <typename Fn, typename... Args>
-CipherCall callEntry(const QByteArray& path, const char* name, Args... args) {
+CipherCall CallEntry(const QByteArray& path, const char* name, Args... args) {
   const LoadedLibrary library(path);
   if (!library.loaded()) return {-1, CipherFailure::LibraryMissing};
   Fn* fn = library.template entry<Fn>(name);
@@ -47,13 +47,13 @@ CipherLibrary::CipherLibrary(const QString& absolutePath)
     : path_(absolutePath.startsWith(u'/') ? QFile::encodeName(absolutePath) : QByteArray()) {}
 
 CipherCall CipherLibrary::MakeSessionKey(SessionKey& sessionKey, WrappedKey& wrappedKey) const {
-  return callEntry<decltype(GetRSASeedKey)>(path_, "GetRSASeedKey", sessionKey.data(),
+  return CallEntry<decltype(GetRSASeedKey)>(path_, "GetRSASeedKey", sessionKey.data(),
                                             wrappedKey.data());
 }
 
 CipherCall CipherLibrary::Encrypt(SessionKey& sessionKey, const MessageBuffer& message,
                                   MessageBuffer& out) const {
-  return callEntry<decltype(rs_Encrypt)>(path_, "rs_Encrypt", sessionKey.data(),
+  return CallEntry<decltype(rs_Encrypt)>(path_, "rs_Encrypt", sessionKey.data(),
                                          reinterpret_cast<const unsigned char*>(message.data()),
                                          static_cast<int>(kCipherTextSize),
                                          reinterpret_cast<unsigned char*>(out.data()));
@@ -61,7 +61,7 @@ CipherCall CipherLibrary::Encrypt(SessionKey& sessionKey, const MessageBuffer& m
 
 CipherCall CipherLibrary::Decrypt(SessionKey& sessionKey, const MessageBuffer& payload,
                                   MessageBuffer& out) const {
-  return callEntry<decltype(rs_Decrypt)>(path_, "rs_Decrypt", sessionKey.data(),
+  return CallEntry<decltype(rs_Decrypt)>(path_, "rs_Decrypt", sessionKey.data(),
                                          reinterpret_cast<const unsigned char*>(payload.data()),
                                          static_cast<int>(kMessageBufferSize),
                                          reinterpret_cast<unsigned char*>(out.data()));

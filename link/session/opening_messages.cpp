@@ -12,7 +12,7 @@ constexpr char kReceiverVan[] = "VVAN";
 
 // The password field starts behind the header and 23 blanks; the header is 41 characters only
 // when the station code has its full 4 characters.
-std::size_t passwordFieldStart(const QByteArray& van_user_code) {
+std::size_t PasswordFieldStart(const QByteArray& van_user_code) {
   return kHeaderSize - 4 + HeaderCodeWidth(van_user_code) + 23;
 }
 
@@ -37,7 +37,7 @@ BuiltMessage FormatBusinessOpening(MessageBuffer& buffer, const QByteArray& van_
   const std::size_t length =
       FormatMessage(buffer, "00800100%.4s%.4s%14s00000000100                       %s0000000001",
                     van_user_code.constData(), kReceiverVan, sent_at.data(), field.data());
-  return {length, passwordFieldStart(van_user_code), 10};
+  return {length, PasswordFieldStart(van_user_code), 10};
 }
 
 BuiltMessage FormatPasswordChange(MessageBuffer& buffer, const QByteArray& van_user_code,
@@ -49,7 +49,7 @@ BuiltMessage FormatPasswordChange(MessageBuffer& buffer, const QByteArray& van_u
                     van_user_code.constData(), kReceiverVan, sent_at.data(), field.data(),
                     new_password.constData());
   // A new password longer than 10 bytes widens its field.
-  return {length, passwordFieldStart(van_user_code),
+  return {length, PasswordFieldStart(van_user_code),
           10 + std::max<std::size_t>(10, strnlen(new_password.constData(), new_password.size()))};
 }
 

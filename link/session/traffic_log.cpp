@@ -13,11 +13,11 @@
 namespace vanlink {
 namespace {
 
-int labelWidth(QByteArrayView label) {
+int LabelWidth(QByteArrayView label) {
   return static_cast<int>(strnlen(label.data(), label.size()));
 }
 
-bool writeAll(int fd, iovec* parts, int count) {
+bool WriteAll(int fd, iovec* parts, int count) {
   while (count > 0) {
     const ssize_t written = ::writev(fd, parts, count);
     if (written < 0) {
@@ -39,7 +39,7 @@ bool writeAll(int fd, iovec* parts, int count) {
 }
 
 // Cuts the file back to where the record began; false when it cannot.
-bool takeBack(int fd, off_t record_start) {
+bool TakeBack(int fd, off_t record_start) {
   return record_start >= 0 && ::ftruncate(fd, record_start) == 0;
 }
 
@@ -50,8 +50,8 @@ std::size_t FormatRecordHead(RecordHead& head, int kind, const QTime& time, int 
   int written = -1;
   if (kind == kLogData) {
     written = std::snprintf(head.data(), head.size(), "D[%02d%02d%02d][SIZE:%03d][%.*s->%.*s][",
-                            time.hour(), time.minute(), time.second(), size, labelWidth(sender),
-                            sender.data(), labelWidth(receiver), receiver.data());
+                            time.hour(), time.minute(), time.second(), size, LabelWidth(sender),
+                            sender.data(), LabelWidth(receiver), receiver.data());
   } else if (kind == kLogEvent) {
     written = std::snprintf(head.data(), head.size(), "A[%02d%02d%02d][", time.hour(),
                             time.minute(), time.second());
@@ -96,10 +96,10 @@ LogWrite AppendTrafficRecord(const QByteArray& rootPath, const QDateTime& now, i
   // A record that fails part way is taken back, so "Write Error." stands in its place.
   const off_t record_start = ::lseek(fd, 0, SEEK_END);
   LogWrite outcome = LogWrite::Written;
-  if (!writeAll(fd, parts, 3)) {
-    takeBack(fd, record_start);
+  if (!WriteAll(fd, parts, 3)) {
+    TakeBack(fd, record_start);
     iovec error[] = {{const_cast<char*>(kWriteErrorRecord), sizeof(kWriteErrorRecord) - 1}};
-    writeAll(fd, error, 1);
+    WriteAll(fd, error, 1);
     outcome = LogWrite::WriteError;
   }
   ::close(fd);

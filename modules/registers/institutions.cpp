@@ -100,7 +100,7 @@ RegisterResult UpdateInstitution(const QSqlDatabase& db, station::TransferLayout
       station::UpdateWhere(db, station::Table::institution, Fields(institution),
                            {{QStringLiteral("gikwan_code"), institution.code}});
   if (!r.ok) return Refused(DatabaseFault(r.error));
-  if (r.rowsAffected == 0)
+  if (r.rows_affected == 0)
     return Refused(
         QStringLiteral("기관코드 %1은(는) 등록되지 않은 거래처입니다.").arg(institution.code));
   return Done();
@@ -139,7 +139,7 @@ RegisterResult SetInstitutionClosed(const QSqlDatabase& db, const QString& code,
       {{QStringLiteral("closed_dt"), date.isEmpty() ? QVariant() : QVariant(date)}},
       {{QStringLiteral("gikwan_code"), code}});
   if (!r.ok) return Refused(DatabaseFault(r.error));
-  if (r.rowsAffected == 0)
+  if (r.rows_affected == 0)
     return Refused(QStringLiteral("기관코드 %1은(는) 등록되지 않은 거래처입니다.").arg(code));
   return Done();
 }

@@ -43,7 +43,7 @@ RegisterResult SaveTradeName(const QSqlDatabase& db, const QString& code, const 
   const station::SqlResult updated =
       station::UpdateWhere(db, station::Table::trade, {{QStringLiteral("trade_name"), name}},
                            {{QStringLiteral("trade_code"), code}});
-  if (updated.ok && updated.rowsAffected > 0) return Done();
+  if (updated.ok && updated.rows_affected > 0) return Done();
   const station::SqlResult inserted =
       updated.ok ? station::InsertByColumn(
                        db, station::Table::trade,

@@ -76,7 +76,7 @@ TEST(StationDatabase, UpdateCountAndDeleteBindTheirValues) {
       db, Table::kelmarin, {{u"Send_recv"_qs, u"1"_qs}, {u"result_code"_qs, u"97"_qs}},
       {{u"Gikwan_code"_qs, u"X'; DROP TABLE kelmarin; --"_qs}, {u"Trade_code"_qs, u"91"_qs}});
   EXPECT_TRUE(updated.ok);
-  EXPECT_EQ(updated.rowsAffected, 4);
+  EXPECT_EQ(updated.rows_affected, 4);
   EXPECT_EQ(CountTradeDateRange(db, Table::kelmarin, u"20030101"_qs, u"20030131"_qs), 3);
   EXPECT_EQ(CountTradeDateRange(db, Table::kelmarin, u"20030115"_qs, u"20030115"_qs), 1);
   EXPECT_TRUE(DeleteTradeDateRange(db, Table::kelmarin, u"20030101"_qs, u"20030131"_qs).ok);

@@ -18,26 +18,26 @@ using Kind = RecordingMessageBoxes::Kind;
 
 namespace {
 
-QString openingRecordOf(const QStringList& log) {
+QString OpeningRecordOf(const QStringList& log) {
   for (const QString& line : log)
     if (line.contains(QStringLiteral("[가맹점->개시전문(변환전)]"))) return line;
   return {};
 }
 
-void setEdits(RecordingLinkUi& ui, const QString& e1, const QString& e2, const QString& e3) {
+void SetEdits(RecordingLinkUi& ui, const QString& e1, const QString& e2, const QString& e3) {
   ui.setEditText(PasswordEdit::Edit1, e1);
   ui.setEditText(PasswordEdit::Edit2, e2);
   ui.setEditText(PasswordEdit::Edit3, e3);
 }
 
-bool waitForAcceptedChange(const LinkTestStation& t) {
+bool WaitForAcceptedChange(const LinkTestStation& t) {
   return LinkTestStation::waitUntil([&] {
     return t.ui.noticeTexts().contains(QStringLiteral("패스워드가 정상적으로 변경되었습니다."));
   });
 }
 
 // The VAN password config.ini holds now; empty when the file cannot be read.
-QByteArray savedVanPassword(const LinkTestStation& t) {
+QByteArray SavedVanPassword(const LinkTestStation& t) {
   const auto ini = station::IniFile::load(t.station.root().configIni());
   return ini ? ini->value(station::cp949::Encode(u"지점"), "VOREL_PASS").value_or(QByteArray())
              : QByteArray();
@@ -61,7 +61,7 @@ TEST(BusinessOpening, AcceptedOpeningEnablesTheFlows) {
                          QStringLiteral("VOREL과 개시 O.K")}));
 
   // The logged opening hides the password field and keeps the message's size.
-  const QString record = openingRecordOf(t.todaysLogLines());
+  const QString record = OpeningRecordOf(t.todaysLogLines());
   const QString head = QStringLiteral("D[102030][SIZE:084][가맹점->개시전문(변환전)][");
   ASSERT_TRUE(record.startsWith(head)) << record.toStdString();
   const QString text = record.mid(head.size()).chopped(1);
@@ -126,7 +126,7 @@ TEST(PasswordChange, RefusalsComeInTheirOrder) {
   for (const auto& c : cases) {
     t.ui.forgetRecords();
     Access::business_open(s) = c.open;
-    setEdits(t.ui, c.e1, c.e2, c.e3);
+    SetEdits(t.ui, c.e1, c.e2, c.e3);
     s.FlatButton8Click();
     EXPECT_EQ(t.ui.noticeTexts(), c.notices) << c.notices.first().toStdString();
     for (const auto& n : t.ui.notices) EXPECT_EQ(n.ms, 2000);
@@ -140,16 +140,16 @@ TEST(PasswordChange, AcceptedChangeIsStoredAndUsedByTheNextOpening) {
   auto& s = t.makeSession();
   ASSERT_TRUE(t.connectLink());
   ASSERT_TRUE(t.openBusinessDay());
-  setEdits(t.ui, u"pass1234"_qs, u"new7"_qs, u"new7"_qs);
+  SetEdits(t.ui, u"pass1234"_qs, u"new7"_qs, u"new7"_qs);
   s.FlatButton8Click();
-  ASSERT_TRUE(waitForAcceptedChange(t));
+  ASSERT_TRUE(WaitForAcceptedChange(t));
   EXPECT_EQ(t.ui.notices.last().ms, 3000);
   EXPECT_TRUE(t.ui.memo_history.contains(QStringLiteral("패스워드 변경요청 전문  송신")));
   EXPECT_EQ(t.ui.memo_history.last(), QStringLiteral("패스워드 변경요청 응답 OK"));
   for (PasswordEdit e : {PasswordEdit::Edit1, PasswordEdit::Edit2, PasswordEdit::Edit3})
     EXPECT_TRUE(t.ui.editText(e).isEmpty());
   EXPECT_EQ(Access::van_password(s), QByteArray("new7"));
-  EXPECT_EQ(savedVanPassword(t), QByteArray("new7"));
+  EXPECT_EQ(SavedVanPassword(t), QByteArray("new7"));
 
   // Both password fields are hidden in the log.
   QString record;
@@ -173,9 +173,9 @@ TEST(PasswordChange, SecondAcceptanceSavesNothing) {
   auto& s = t.makeSession();
   ASSERT_TRUE(t.connectLink());
   ASSERT_TRUE(t.openBusinessDay());
-  setEdits(t.ui, u"pass1234"_qs, u"new7"_qs, u"new7"_qs);
+  SetEdits(t.ui, u"pass1234"_qs, u"new7"_qs, u"new7"_qs);
   s.FlatButton8Click();
-  ASSERT_TRUE(waitForAcceptedChange(t));
+  ASSERT_TRUE(WaitForAcceptedChange(t));
 
   // The host's side of this connection, past its replies to the opening and the change.
   const auto key = vanhost_cipher::HostKey::LoadPem(
@@ -196,7 +196,7 @@ TEST(PasswordChange, SecondAcceptanceSavesNothing) {
 
   EXPECT_EQ(t.ui.memo_history.last(), QStringLiteral("패스워드 변경요청 응답 OK"));
   EXPECT_EQ(Access::van_password(s), QByteArray("new7"));
-  EXPECT_EQ(savedVanPassword(t), QByteArray("new7"));
+  EXPECT_EQ(SavedVanPassword(t), QByteArray("new7"));
 }
 
 // Ten bytes of CP949 fill a password field: five Hangul syllables, ten letters; a character
@@ -222,13 +222,13 @@ TEST(PasswordChange, SavedPasswordIsTheOneSent) {
   auto& s = t.makeSession();
   ASSERT_TRUE(t.connectLink());
   ASSERT_TRUE(t.openBusinessDay());
-  setEdits(t.ui, u"pass1234"_qs, u"새비번12"_qs, u"새비번12"_qs);
+  SetEdits(t.ui, u"pass1234"_qs, u"새비번12"_qs, u"새비번12"_qs);
   s.FlatButton8Click();
-  setEdits(t.ui, u"pass1234"_qs, u"other"_qs, u"other2"_qs);
-  ASSERT_TRUE(waitForAcceptedChange(t));
+  SetEdits(t.ui, u"pass1234"_qs, u"other"_qs, u"other2"_qs);
+  ASSERT_TRUE(WaitForAcceptedChange(t));
   const QByteArray sent = station::cp949::Encode(u"새비번12");
   EXPECT_EQ(Access::van_password(s), sent);
-  EXPECT_EQ(savedVanPassword(t), sent);
+  EXPECT_EQ(SavedVanPassword(t), sent);
   EXPECT_TRUE(t.openBusinessDay());  // the host holds the same bytes
 }
 
@@ -260,7 +260,7 @@ TEST(PasswordChange, RefusedChangeKeepsThePassword) {
   auto& s = t.makeSession();
   ASSERT_TRUE(t.connectLink());
   ASSERT_TRUE(t.openBusinessDay());
-  setEdits(t.ui, u"pass1234"_qs, u"new7"_qs, u"new7"_qs);
+  SetEdits(t.ui, u"pass1234"_qs, u"new7"_qs, u"new7"_qs);
   s.FlatButton8Click();
   ASSERT_TRUE(LinkTestStation::waitUntil([&] {
     return t.ui.memo_history.contains(QStringLiteral("패스워드 변경요청 응답오류발생"));

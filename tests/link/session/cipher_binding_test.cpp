@@ -10,7 +10,7 @@ using Kind = RecordingMessageBoxes::Kind;
 
 namespace {
 
-void installLibrary(const TempStation& st, const char* builtName) {
+void InstallLibrary(const TempStation& st, const char* builtName) {
   const QString target = st.path(QStringLiteral("libVRRsaSeed.so"));
   QFile::remove(target);
   ASSERT_TRUE(QFile::copy(QString::fromLatin1(builtName), target));
@@ -20,7 +20,7 @@ void installLibrary(const TempStation& st, const char* builtName) {
 
 TEST(CipherBinding, OnlyAnAbsolutePathIsLoaded) {
   TempStation st;
-  installLibrary(st, LINK_TEST_CIPHER_STUB);
+  InstallLibrary(st, LINK_TEST_CIPHER_STUB);
   vanlink::SessionKey key{};
   vanlink::WrappedKey wrapped{};
   EXPECT_EQ(
@@ -35,7 +35,7 @@ TEST(CipherBinding, OnlyAnAbsolutePathIsLoaded) {
 TEST(CipherBinding, MissingMessageEntriesShowTheirNotices) {
   LinkTestStation t;
   t.writeConfig();
-  installLibrary(t.station, LINK_TEST_CIPHER_STUB);
+  InstallLibrary(t.station, LINK_TEST_CIPHER_STUB);
   auto& s = t.makeSession();
   t.boxes.boxes.clear();
   vanlink::SessionKey key{};
@@ -55,7 +55,7 @@ TEST(CipherBinding, MissingMessageEntriesShowTheirNotices) {
 TEST(CipherBinding, MissingKeyEntryShowsItsBoxAndNoKeyFrame) {
   LinkTestStation t;
   t.writeConfig();
-  installLibrary(t.station, LINK_TEST_CIPHER_EMPTY);
+  InstallLibrary(t.station, LINK_TEST_CIPHER_EMPTY);
   auto& s = t.makeSession();
   t.boxes.boxes.clear();
   s.SendSessionKey();

@@ -10,11 +10,11 @@ using Access = vanlink::LinkSessionTestAccess;
 
 namespace {
 
-int countOf(const QStringList& list, const QString& text) {
+int CountOf(const QStringList& list, const QString& text) {
   return static_cast<int>(list.count(text));
 }
 
-bool hasNotice(const RecordingLinkUi& ui, const QString& text, int ms) {
+bool HasNotice(const RecordingLinkUi& ui, const QString& text, int ms) {
   for (const auto& n : ui.notices)
     if (n.text == text && n.ms == ms) return true;
   return false;
@@ -42,7 +42,7 @@ TEST(LinkConnection, KeyAcceptedEnablesOpeningAndClearsTheWindow) {
   EXPECT_EQ(t.ui.progress, 0);
   EXPECT_EQ(t.ui.memo, QStringList{QStringLiteral(" VOREL 연결되었습니다.")});
   EXPECT_EQ(t.ui.status_line, QStringLiteral("  VOREL 연결되었습니다."));
-  EXPECT_TRUE(hasNotice(t.ui, QStringLiteral("VOREL과 정상적으로 연결되었습니다."), 1000));
+  EXPECT_TRUE(HasNotice(t.ui, QStringLiteral("VOREL과 정상적으로 연결되었습니다."), 1000));
   EXPECT_EQ(t.ui.memo_history.mid(1, 3),
             (QStringList{QStringLiteral("VOREL에 연결중입니다.."),
                          QStringLiteral("VOREL과 연결중."), QStringLiteral("VOREL과 연결중...")}));
@@ -70,10 +70,10 @@ TEST(LinkConnection, RefusedKeyIsRetriedThreeTimesThenGivenUp) {
   ASSERT_TRUE(LinkTestStation::waitUntil([&] {
     return t.ui.memo_history.contains(QStringLiteral("VOREL과 3회이상 접속 오류 발생."));
   }));
-  EXPECT_EQ(countOf(t.ui.memo_history, QStringLiteral("접속 재시도..")), 3);
-  EXPECT_EQ(countOf(t.ui.memo_history, QStringLiteral(" VOREL과 접속 오류발생")), 4);
-  EXPECT_EQ(countOf(t.ui.noticeTexts(), QStringLiteral("VOREL과 접속 오류 발생")), 4);
-  EXPECT_TRUE(hasNotice(t.ui, QStringLiteral("VOREL과 3회이상 접속 오류 발생!!"), 3000));
+  EXPECT_EQ(CountOf(t.ui.memo_history, QStringLiteral("접속 재시도..")), 3);
+  EXPECT_EQ(CountOf(t.ui.memo_history, QStringLiteral(" VOREL과 접속 오류발생")), 4);
+  EXPECT_EQ(CountOf(t.ui.noticeTexts(), QStringLiteral("VOREL과 접속 오류 발생")), 4);
+  EXPECT_TRUE(HasNotice(t.ui, QStringLiteral("VOREL과 3회이상 접속 오류 발생!!"), 3000));
   EXPECT_EQ(t.ui.rowCount(LinkGrid::StringGrid1), 2);
   EXPECT_EQ(s.socket().state(), QAbstractSocket::UnconnectedState);
   EXPECT_FALSE(t.ui.enabled(LinkButton::FlatButton9));
@@ -81,7 +81,7 @@ TEST(LinkConnection, RefusedKeyIsRetriedThreeTimesThenGivenUp) {
 
   // Nothing more happens: the socket stays closed.
   QTest::qWait(1500);
-  EXPECT_EQ(countOf(t.ui.memo_history, QStringLiteral("접속 재시도..")), 3);
+  EXPECT_EQ(CountOf(t.ui.memo_history, QStringLiteral("접속 재시도..")), 3);
 }
 
 TEST(LinkConnection, MissingReplyTimesOutAndAbandonsTheExchange) {
@@ -94,7 +94,7 @@ TEST(LinkConnection, MissingReplyTimesOutAndAbandonsTheExchange) {
   ASSERT_TRUE(LinkTestStation::waitUntil([&] {
     return t.ui.noticeTexts().contains(QStringLiteral("VOREL으로 부터 응답이 없습니다."));
   }));
-  EXPECT_TRUE(hasNotice(t.ui, QStringLiteral("VOREL으로 부터 응답이 없습니다."), 3000));
+  EXPECT_TRUE(HasNotice(t.ui, QStringLiteral("VOREL으로 부터 응답이 없습니다."), 3000));
   EXPECT_EQ(t.ui.memo_history.last(), QStringLiteral("VOREL으로 부터 응답이 없습니다."));
   EXPECT_FALSE(Access::link_ready(s));
   EXPECT_FALSE(t.ui.enabled(LinkButton::FlatButton9));
@@ -115,7 +115,7 @@ TEST(LinkConnection, RefusedConnectShowsTheSocketError) {
   ASSERT_TRUE(LinkTestStation::waitUntil([&] {
     return t.ui.memo_history.contains(QStringLiteral("Socket오류발생.. Vorel재접속 요망"));
   }));
-  EXPECT_TRUE(hasNotice(t.ui, QStringLiteral("Socket오류발생.. Vorel재접속 요망"), 5000));
+  EXPECT_TRUE(HasNotice(t.ui, QStringLiteral("Socket오류발생.. Vorel재접속 요망"), 5000));
   EXPECT_EQ(t.ui.status_line, QStringLiteral(" Socket오류발생.. Vorel재접속 요망"));
   EXPECT_FALSE(Access::WaitTimer(s).isActive());
   EXPECT_EQ(s.socket().state(), QAbstractSocket::UnconnectedState);

@@ -6,7 +6,7 @@ using Access = vanlink::LinkSessionTestAccess;
 
 namespace {
 
-QStringList hostRecords(const QStringList& log) {
+QStringList HostRecords(const QStringList& log) {
   QStringList found;
   for (const QString& line : log)
     if (line.contains(QStringLiteral("[VOREL->가맹점(Dec)]"))) found << line;
@@ -54,7 +54,7 @@ TEST(LinkFraming, LengthWithoutDigitsIsAnUndecryptableEmptyFrame) {
   s.FlatButton9Click();
   inject(s, QByteArray("Dabcde") + QByteArray(1040, 'q'));
   EXPECT_EQ(Access::frame_length(s), 0);
-  EXPECT_EQ(hostRecords(t.todaysLogLines()),
+  EXPECT_EQ(HostRecords(t.todaysLogLines()),
             QStringList{QStringLiteral("D[102030][SIZE:000][VOREL->가맹점(Dec)][]")});
   EXPECT_EQ(t.ui.memo_history.last(), QStringLiteral("개시오류."));
   EXPECT_FALSE(Access::business_open(s));
@@ -71,7 +71,7 @@ TEST(LinkFraming, BothFramesOfOneReadAreHandled) {
   Access::awaited_reply(s) = vanlink::AwaitedReply::None;
   inject(s,
          QByteArray("D00010") + QByteArray(10, 'a') + QByteArray("D00010") + QByteArray(10, 'b'));
-  EXPECT_EQ(hostRecords(t.todaysLogLines()).size(), 2);
+  EXPECT_EQ(HostRecords(t.todaysLogLines()).size(), 2);
   EXPECT_EQ(Access::frame_received(s), 0u);
   EXPECT_TRUE(Access::link_ready(s));
 }
@@ -104,7 +104,7 @@ TEST(LinkFraming, RequestBetweenTheReadsOfAFrameKeepsItsHead) {
   inject(s, frame.left(4));
   EXPECT_TRUE(s.CheckLinkUp());
   inject(s, frame.mid(4));
-  EXPECT_EQ(hostRecords(t.todaysLogLines()).size(), 1);
+  EXPECT_EQ(HostRecords(t.todaysLogLines()).size(), 1);
   EXPECT_EQ(Access::frame_received(s), 0u);
   EXPECT_EQ(Access::frame_length(s), 10);
 }
@@ -123,7 +123,7 @@ TEST(LinkFraming, OversizedFrameIsDroppedAndTheExchangeAbandoned) {
   const QStringList log = t.todaysLogLines();
   EXPECT_TRUE(log.contains(QStringLiteral("A[102030][수신전문 길이오류 [1047]]")))
       << log.join(u'\n').toStdString();
-  EXPECT_TRUE(hostRecords(log).isEmpty());
+  EXPECT_TRUE(HostRecords(log).isEmpty());
   EXPECT_EQ(Access::frame_received(s), 0u);
   EXPECT_FALSE(Access::link_ready(s));
   EXPECT_FALSE(s.socket().isOpen());

@@ -10,11 +10,11 @@ namespace {
 
 const DateTimeText kSentAt = FormatDateTimeText(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
 
-QByteArray textOf(const MessageBuffer& buffer, std::size_t length) {
+QByteArray TextOf(const MessageBuffer& buffer, std::size_t length) {
   return QByteArray(buffer.data(), static_cast<qsizetype>(length));
 }
 
-MessageBuffer messageOf(const QByteArray& text) {
+MessageBuffer MessageOf(const QByteArray& text) {
   MessageBuffer buffer{};
   std::copy(text.begin(), text.end(), buffer.begin());
   return buffer;
@@ -29,7 +29,7 @@ TEST(MessageHeader, DateTimeTextIsFourteenDigits) {
 TEST(MessageHeader, OpeningIsLaidOutField) {
   MessageBuffer m;
   const BuiltMessage built = FormatBusinessOpening(m, "AB12", kSentAt, "pass1234");
-  const QByteArray text = textOf(m, built.length);
+  const QByteArray text = TextOf(m, built.length);
   ASSERT_EQ(text.size(), 84);
   EXPECT_EQ(TextLength(m), 84u);
   EXPECT_EQ(text.left(41), QByteArray("00800100AB12VVAN2026030405060700000000100"));
@@ -57,7 +57,7 @@ TEST(MessageHeader, PasswordFieldsAreCutAndFilled) {
 TEST(MessageHeader, PasswordChangeCarriesBothFields) {
   MessageBuffer m;
   const BuiltMessage built = FormatPasswordChange(m, "AB12", kSentAt, "abc", "xyz");
-  const QByteArray text = textOf(m, built.length);
+  const QByteArray text = TextOf(m, built.length);
   ASSERT_EQ(text.size(), 84);
   EXPECT_EQ(text.left(41), QByteArray("30300100AB12VVAN2026030405060700000000100"));
   EXPECT_EQ(text.mid(41, 23), QByteArray(23, ' '));
@@ -72,14 +72,14 @@ TEST(MessageHeader, PasswordChangeCarriesBothFields) {
 TEST(MessageHeader, StationCodeIsCutNotFilled) {
   MessageBuffer m;
   BuiltMessage built = FormatBusinessOpening(m, "ABC", kSentAt, "pw");
-  QByteArray text = textOf(m, built.length);
+  QByteArray text = TextOf(m, built.length);
   EXPECT_EQ(text.size(), 83);
   EXPECT_EQ(text.mid(7, 8), QByteArray("0ABCVVAN"));
   EXPECT_EQ(built.password_at, 63u);
   EXPECT_EQ(text.mid(63, 10), QByteArray("pw        "));
 
   built = FormatBusinessOpening(m, "ABCDEF", kSentAt, "pw");
-  text = textOf(m, built.length);
+  text = TextOf(m, built.length);
   EXPECT_EQ(text.size(), 84);
   EXPECT_EQ(text.mid(8, 8), QByteArray("ABCDVVAN"));
   EXPECT_EQ(built.password_at, 64u);
@@ -89,7 +89,7 @@ TEST(MessageHeader, ReplyTestsReadFixedPositions) {
   QByteArray reply =
       QByteArray("0061010") + QByteArray(23, '0') + "07" + QByteArray(7, '0') + "00R";
   ASSERT_EQ(reply.size(), 42);
-  MessageBuffer m = messageOf(reply);
+  MessageBuffer m = MessageOf(reply);
   EXPECT_TRUE(MessageTypeAndWorkCodeAre(m, "0610100"));
   EXPECT_FALSE(MessageTypeAndWorkCodeAre(m, "0800800"));
   EXPECT_TRUE(ResponseAccepted(m));
@@ -98,7 +98,7 @@ TEST(MessageHeader, ReplyTestsReadFixedPositions) {
 
   for (const QByteArray& code : {QByteArray("0 "), QByteArray("01"), QByteArray(" 0")}) {
     reply.replace(39, 2, code);
-    EXPECT_FALSE(ResponseAccepted(messageOf(reply))) << code.data();
+    EXPECT_FALSE(ResponseAccepted(MessageOf(reply))) << code.data();
   }
   EXPECT_FALSE(ResponseAccepted(MessageBuffer{}));
 }

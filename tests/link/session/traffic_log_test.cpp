@@ -14,7 +14,7 @@ namespace {
 
 const QDateTime kAt(QDate(2026, 12, 16), QTime(9, 8, 7));
 
-QByteArray logOf(const TempStation& st, const QDate& day) {
+QByteArray LogOf(const TempStation& st, const QDate& day) {
   return st.readBytes(st.root().logDayFile(day).mid(st.root().path().size() + 1));
 }
 
@@ -39,7 +39,7 @@ TEST(TrafficLog, RecordsOfBothKindsInCp949WithCrLf) {
   const QByteArray expected = "D[090807][SIZE:084][" + station + "->" + opening +
                               "][message text]\r\n"
                               "A[090807][Read count = [1]  Read Continue..]\r\n";
-  EXPECT_EQ(logOf(st, kAt.date()), expected);
+  EXPECT_EQ(LogOf(st, kAt.date()), expected);
 }
 
 TEST(TrafficLog, SizeTakesAsManyDigitsAsItNeeds) {
@@ -47,7 +47,7 @@ TEST(TrafficLog, SizeTakesAsManyDigitsAsItNeeds) {
   const QByteArray text(1024, 'm');
   append(st, kAt, kLogData, "a", "b", 1024, text);
   append(st, kAt, kLogData, "VOREL", "b", 0, "");
-  const QList<QByteArray> lines = logOf(st, kAt.date()).split('\n');
+  const QList<QByteArray> lines = LogOf(st, kAt.date()).split('\n');
   EXPECT_EQ(lines[0], "D[090807][SIZE:1024][a->b][" + text + "]\r");
   EXPECT_EQ(lines[1], "D[090807][SIZE:000][VOREL->b][]\r");
 }
@@ -56,7 +56,7 @@ TEST(TrafficLog, SizeTakesAsManyDigitsAsItNeeds) {
 TEST(TrafficLog, TextEndsAtItsFirstZeroByte) {
   TempStation st;
   append(st, kAt, kLogData, "a", "b", 5, QByteArrayView("ab\0cd", 5));
-  EXPECT_EQ(logOf(st, kAt.date()), QByteArray("D[090807][SIZE:005][a->b][ab]\r\n"));
+  EXPECT_EQ(LogOf(st, kAt.date()), QByteArray("D[090807][SIZE:005][a->b][ab]\r\n"));
 }
 
 TEST(TrafficLog, MonthFolderAndDayFileAreMadeWhenMissing) {
@@ -67,7 +67,7 @@ TEST(TrafficLog, MonthFolderAndDayFileAreMadeWhenMissing) {
   EXPECT_TRUE(QFile::exists(st.path(QStringLiteral("log/202612/16.log"))));
   EXPECT_TRUE(QFile::exists(st.path(QStringLiteral("log/202612/17.log"))));
   EXPECT_TRUE(QFile::exists(st.path(QStringLiteral("log/202701/01.log"))));
-  EXPECT_EQ(logOf(st, kAt.date()), QByteArray("A[090807][first]\r\n"));
+  EXPECT_EQ(LogOf(st, kAt.date()), QByteArray("A[090807][first]\r\n"));
 }
 
 TEST(TrafficLog, UnopenableFileIsReported) {
@@ -108,7 +108,7 @@ class FileSizeLimit {
 TEST(TrafficLog, PartlyWrittenRecordGivesWayToWriteError) {
   TempStation st;
   ASSERT_EQ(append(st, kAt, kLogEvent, {}, {}, 0, "before"), LogWrite::Written);
-  const QByteArray before = logOf(st, kAt.date());
+  const QByteArray before = LogOf(st, kAt.date());
   LogWrite outcome;
   {
     FileSizeLimit limit(static_cast<rlim_t>(before.size() + 40));
@@ -116,5 +116,5 @@ TEST(TrafficLog, PartlyWrittenRecordGivesWayToWriteError) {
     outcome = append(st, kAt, kLogData, "S", "R", 100, QByteArray(100, 'x'));
   }
   EXPECT_EQ(outcome, LogWrite::WriteError);
-  EXPECT_EQ(logOf(st, kAt.date()), before + "Write Error.\r\n");
+  EXPECT_EQ(LogOf(st, kAt.date()), before + "Write Error.\r\n");
 }
