@@ -9,24 +9,7 @@
 #include "session/traffic_labels.h"
 #include "session/traffic_log.h"
 
-#include <cstdio>
-
 namespace vanlink {
-namespace {
-
-QByteArrayView TextOf(const MessageBuffer& buffer) {
-  return QByteArrayView(buffer.data(), static_cast<qsizetype>(TextLength(buffer)));
-}
-
-template <std::size_t N>
-void PutDateText(std::array<char, N>& field, const QDate& date) {
-  static_assert(N > 8);
-  field.fill(0);
-  std::snprintf(field.data(), field.size(), "%04d%02d%02d", date.year() % 10000, date.month(),
-                date.day());
-}
-
-}  // namespace
 
 void LinkSession::ComboBox1Change() {
   list_kind.fill(0);

@@ -16,10 +16,6 @@
 namespace vanlink {
 namespace {
 
-QByteArrayView TextOf(const MessageBuffer& buffer) {
-  return QByteArrayView(buffer.data(), static_cast<qsizetype>(TextLength(buffer)));
-}
-
 const QByteArray& FileEndEvent() {
   static const QByteArray bytes = station::cp949::Encode(u"개별종료전문 수신");
   return bytes;

@@ -15,13 +15,6 @@
 #include <cstring>
 
 namespace vanlink {
-namespace {
-
-QByteArrayView textOf(const MessageBuffer& buffer) {
-  return QByteArrayView(buffer.data(), static_cast<qsizetype>(TextLength(buffer)));
-}
-
-}  // namespace
 
 bool LinkSession::SocketOpen() const {
   const auto state = ClientSocket1.state();
@@ -245,7 +238,7 @@ void LinkSession::HandleReadBytes(const char* read, std::size_t size) {
     frame_received = 0;
     ExtractPayload(recv_frame, frame_length, payload_buffer_);
     const int decrypt_result = DecryptMessage(session_key, payload_buffer_, plain_buffer_);
-    const QByteArrayView plain = textOf(plain_buffer_);
+    const QByteArrayView plain = TextOf(plain_buffer_);
     WriteTrafficLog(labels::Host(), labels::StationDecrypted(), static_cast<int>(plain.size()),
                     plain, kLogData);
     RouteMessage(plain_buffer_, decrypt_result);

@@ -5,6 +5,7 @@
 #include "link_settings.h"
 #include "session/durable_commits.h"
 #include "session/forget_secret.h"
+#include "session/message_header.h"
 #include "session/traffic_log.h"
 
 #include <QFile>
@@ -15,15 +16,6 @@ namespace vanlink {
 namespace {
 
 const QString kDatabaseName = QStringLiteral("kelmar");
-
-// Writes "yyyymmdd" of the date into the start of a zero-filled field.
-template <std::size_t N>
-void putDateText(std::array<char, N>& field, const QDate& date) {
-  static_assert(N > 8);
-  field.fill(0);
-  std::snprintf(field.data(), field.size(), "%04d%02d%02d", date.year() % 10000, date.month(),
-                date.day());
-}
 
 }  // namespace
 
@@ -75,8 +67,8 @@ void LinkSession::FormShow() {
 
   const QDate today = clock_.now().date();
   ui_.setListDates(today, today);
-  putDateText(list_from_date, ui_.listFromDate());
-  putDateText(list_to_date, ui_.listToDate());
+  PutDateText(list_from_date, ui_.listFromDate());
+  PutDateText(list_to_date, ui_.listToDate());
 
   ui_.selectFirstListKind();
   list_kind.fill(0);

@@ -35,6 +35,10 @@ std::size_t TextLength(const MessageBuffer& buffer) {
   return strnlen(buffer.data(), buffer.size());
 }
 
+QByteArrayView TextOf(const MessageBuffer& buffer) {
+  return QByteArrayView(buffer.data(), static_cast<qsizetype>(TextLength(buffer)));
+}
+
 bool MessageTypeAndWorkCodeAre(const MessageBuffer& message, const char (&sevenCharacters)[8]) {
   return std::memcmp(message.data() + 1, sevenCharacters, 7) == 0;
 }

@@ -3,10 +3,13 @@
 #include "session/link_buffers.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 
 namespace vanlink {
 
@@ -28,6 +31,17 @@ std::size_t FormatMessage(MessageBuffer& buffer, const char* format, ...)
 
 // The length of the text in a buffer: up to its first zero byte.
 std::size_t TextLength(const MessageBuffer& buffer);
+// The text in a buffer, up to its first zero byte.
+QByteArrayView TextOf(const MessageBuffer& buffer);
+
+// Writes "yyyymmdd" of the date into the start of a zero-filled field.
+template <std::size_t N>
+void PutDateText(std::array<char, N>& field, const QDate& date) {
+  static_assert(N > 8);
+  field.fill(0);
+  std::snprintf(field.data(), field.size(), "%04d%02d%02d", date.year() % 10000, date.month(),
+                date.day());
+}
 
 // Tests of fixed positions of a decrypted message.
 bool MessageTypeAndWorkCodeAre(const MessageBuffer& message, const char (&sevenCharacters)[8]);
