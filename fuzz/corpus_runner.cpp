@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-int runFile(const std::filesystem::path& path) {
+int RunFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path path(argv[i]);
     if (std::filesystem::is_directory(path)) {
       for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
-        if (entry.is_regular_file()) inputs += runFile(entry.path());
+        if (entry.is_regular_file()) inputs += RunFile(entry.path());
     } else {
-      inputs += runFile(path);
+      inputs += RunFile(path);
     }
   }
   LLVMFuzzerTestOneInput(nullptr, 0);

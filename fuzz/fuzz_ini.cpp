@@ -33,7 +33,7 @@ struct Line {
   QByteArray end;  // "\r\n", "\n", a lone "\r" on the last line, or nothing on the last line
 };
 
-std::vector<Line> splitLines(QByteArrayView file) {
+std::vector<Line> SplitLines(QByteArrayView file) {
   std::vector<Line> lines;
   while (!file.isEmpty()) {
     const qsizetype lf = file.indexOf('\n');
@@ -48,19 +48,19 @@ std::vector<Line> splitLines(QByteArrayView file) {
   return lines;
 }
 
-QByteArray joinLines(const std::vector<Line>& lines) {
+QByteArray JoinLines(const std::vector<Line>& lines) {
   QByteArray file;
   for (const Line& l : lines) file += l.text + l.end;
   return file;
 }
 
-QByteArrayView trimBlanks(QByteArrayView text) {
+QByteArrayView TrimBlanks(QByteArrayView text) {
   while (text.startsWith(' ') || text.startsWith('\t')) text = text.sliced(1);
   while (text.endsWith(' ') || text.endsWith('\t')) text.chop(1);
   return text;
 }
 
-bool sameName(QByteArrayView a, QByteArrayView b) {
+bool SameName(QByteArrayView a, QByteArrayView b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 'a' - 'A') : c; };
   if (a.size() != b.size()) return false;
   for (qsizetype i = 0; i < a.size(); ++i)
@@ -69,24 +69,24 @@ bool sameName(QByteArrayView a, QByteArrayView b) {
 }
 
 // "[name]" with blanks anywhere around the name and anything after the first ']'.
-std::optional<QByteArrayView> sectionOf(QByteArrayView text) {
-  const QByteArrayView t = trimBlanks(text);
+std::optional<QByteArrayView> SectionOf(QByteArrayView text) {
+  const QByteArrayView t = TrimBlanks(text);
   const qsizetype close = t.indexOf(']');
   if (!t.startsWith('[') || close < 0) return std::nullopt;
-  return trimBlanks(t.sliced(1, close - 1));
+  return TrimBlanks(t.sliced(1, close - 1));
 }
 
 // "name=value" that is not a section nor a ';' comment, with a name before the first '='.
-std::optional<QByteArrayView> keyOf(QByteArrayView text) {
-  const QByteArrayView t = trimBlanks(text);
-  if (sectionOf(t) || t.startsWith(';') || t.indexOf('=') <= 0) return std::nullopt;
-  return trimBlanks(t.first(t.indexOf('=')));
+std::optional<QByteArrayView> KeyOf(QByteArrayView text) {
+  const QByteArrayView t = TrimBlanks(text);
+  if (SectionOf(t) || t.startsWith(';') || t.indexOf('=') <= 0) return std::nullopt;
+  return TrimBlanks(t.first(t.indexOf('=')));
 }
 
-bool isBlank(QByteArrayView text) { return trimBlanks(text).isEmpty(); }
+bool IsBlank(QByteArrayView text) { return TrimBlanks(text).isEmpty(); }
 
 // A value that reading would change (blanks at either end, enclosing quotes) goes in quotes.
-QByteArray storedLine(const Write& w) {
+QByteArray StoredLine(const Write& w) {
   const QByteArrayView v(w.value);
   const bool quoted =
       !v.isEmpty() && (v.front() == ' ' || v.front() == '\t' || v.back() == ' ' ||
@@ -95,8 +95,8 @@ QByteArray storedLine(const Write& w) {
 }
 
 // The file the writer must leave after writing w into file.
-QByteArray modelWrite(QByteArrayView file, const Write& w) {
-  std::vector<Line> lines = splitLines(file);
+QByteArray ModelWrite(QByteArrayView file, const Write& w) {
+  std::vector<Line> lines = SplitLines(file);
   // New lines take the line end of the file's first ended line; CR LF when it has none.
   QByteArray eol = "\r\n";
   for (const Line& l : lines)
@@ -110,33 +110,33 @@ QByteArray modelWrite(QByteArrayView file, const Write& w) {
     if (l.end.isEmpty()) l.end = eol;
     if (l.end == "\r") l.end = "\r\n";
   };
-  const Line newLine{storedLine(w), eol};
+  const Line newLine{StoredLine(w), eol};
 
   // Only the first section of that name is looked at; lines before any section belong to none.
   std::size_t s = 0;
   while (s < lines.size() &&
-         !(sectionOf(lines[s].text) && sameName(*sectionOf(lines[s].text), w.section)))
+         !(SectionOf(lines[s].text) && SameName(*SectionOf(lines[s].text), w.section)))
     ++s;
   if (s == lines.size()) {
     // A missing section is added at the end of the file, with the key under it.
     if (!lines.empty()) endLine(lines.back());
     lines.push_back({'[' + QByteArray(w.section) + ']', eol});
     lines.push_back(newLine);
-    return joinLines(lines);
+    return JoinLines(lines);
   }
   std::size_t lastFilled = s;  // the section's last line that is not blank, the header at least
-  for (std::size_t i = s + 1; i < lines.size() && !sectionOf(lines[i].text); ++i) {
+  for (std::size_t i = s + 1; i < lines.size() && !SectionOf(lines[i].text); ++i) {
     // The first key of that name has its text replaced; its line end stays.
-    if (const auto key = keyOf(lines[i].text); key && sameName(*key, w.key)) {
+    if (const auto key = KeyOf(lines[i].text); key && SameName(*key, w.key)) {
       lines[i].text = newLine.text;
-      return joinLines(lines);
+      return JoinLines(lines);
     }
-    if (!isBlank(lines[i].text)) lastFilled = i;
+    if (!IsBlank(lines[i].text)) lastFilled = i;
   }
   // A missing key goes after the section's last filled line, before any blank lines that follow.
   endLine(lines[lastFilled]);
   lines.insert(lines.begin() + qsizetype(lastFilled) + 1, newLine);
-  return joinLines(lines);
+  return JoinLines(lines);
 }
 
 [[noreturn]] void fail(const char* what, const Write& w, const QByteArray& expected,
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     station::IniFile ini(bytes);
     (void)ini.value(w.section, w.key);
     ini.setValue(w.section, w.key, w.value);
-    const QByteArray expected = modelWrite(bytes, w);
+    const QByteArray expected = ModelWrite(bytes, w);
     if (ini.content() != expected) fail("file differs from the model", w, expected, ini.content());
     if (ini.value(w.section, w.key) != QByteArray(w.value))
       fail("value does not read back", w, w.value, ini.value(w.section, w.key).value_or("(none)"));
