@@ -283,7 +283,7 @@ class LinkSession final : public QObject {
   // bookings that committed without theirs.
   struct RunRecord {
     bool open = false;
-    QString kind;
+    Exchange exchange = Exchange::SendRun;
     QDateTime started_at;
     std::optional<QString> run_id;
     station::LinkRunCounts uncounted;

@@ -81,8 +81,8 @@ QString KindOf(Exchange exchange) {
   }
 }
 
-station::LinkRunStart StartOf(const QString& kind, bool unattended) {
-  return {kind, unattended ? QStringLiteral("unattended") : QStringLiteral("window"),
+station::LinkRunStart StartOf(Exchange exchange, bool unattended) {
+  return {KindOf(exchange), unattended ? QStringLiteral("unattended") : QStringLiteral("window"),
           QStringLiteral("vanlink"), QString::fromLatin1(KELMARFB_VERSION)};
 }
 
@@ -118,11 +118,11 @@ bool IsZero(const station::LinkRunCounts& counts) {
 // booking commits and the run's end adds the count. A row that could not be started is written
 // whole at the end. A run whose program stops before its end leaves its row without ended_at.
 void LinkSession::StartRunRecord(Exchange exchange) {
-  run_record_ = {true, KindOf(exchange), clock_.now(), std::nullopt, {}};
+  run_record_ = {true, exchange, clock_.now(), std::nullopt, {}};
   if (!Database1.isOpen()) return;
   QString error;
   run_record_.run_id =
-      station::StartLinkRun(Database1, StartOf(run_record_.kind, unattended_work_.has_value()),
+      station::StartLinkRun(Database1, StartOf(run_record_.exchange, unattended_work_.has_value()),
                             run_record_.started_at, &error);
   if (!run_record_.run_id) qWarning().noquote() << "link_runs:" << error;
 }
@@ -163,8 +163,8 @@ void LinkSession::CompleteRunRecord(const ExchangeOutcome& outcome) {
   if (!Database1.isOpen()) return;
   QString error;
   if (!run.run_id)
-    run.run_id = station::StartLinkRun(Database1, StartOf(run.kind, unattended_work_.has_value()),
-                                       run.started_at, &error);
+    run.run_id = station::StartLinkRun(
+        Database1, StartOf(run.exchange, unattended_work_.has_value()), run.started_at, &error);
   const bool written =
       run.run_id &&
       (IsZero(run.uncounted) ||

@@ -298,6 +298,13 @@ const ExitCase kExitCases[] = {
      RunStatus::LeftWaiting,
      "데이타 송신: VAN의 응답이 없습니다",
      "send no_answer send"},
+    {"HostDropsMidFile",
+     RunKind::Send,
+     OneFile,
+     {u"--drop-at"_qs, u"3"_qs},
+     RunStatus::LeftWaiting,
+     "데이타 송신: VAN의 응답이 없습니다",
+     "send no_answer send"},
     {"FileWithLongLine",
      RunKind::Send,
      [](LinkTestStation& t, QSqlDatabase& db) {
