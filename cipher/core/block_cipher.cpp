@@ -27,7 +27,7 @@ std::unique_ptr<BlockCipher128> BlockCipher128::Fetch(OSSL_LIB_CTX* libctx, cons
 
   cipher->cmac_ = EVP_MAC_fetch(libctx, "CMAC", nullptr);
   if (cipher->cmac_ == nullptr) return nullptr;
-  cipher->cbcName_ = cbcName;
+  cipher->cbc_name_ = cbcName;
   // CMAC finds its cipher by name at each use: make sure it is there now.
   const Block zeroKey{};
   Block mac;
@@ -43,7 +43,7 @@ BlockCipher128::~BlockCipher128() {
 bool BlockCipher128::Cmac(Key key, std::span<const std::uint8_t> data, Block* mac) const {
   std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx(EVP_MAC_CTX_new(cmac_));
   const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(
-                                   OSSL_MAC_PARAM_CIPHER, const_cast<char*>(cbcName_.c_str()), 0),
+                                   OSSL_MAC_PARAM_CIPHER, const_cast<char*>(cbc_name_.c_str()), 0),
                                OSSL_PARAM_construct_end()};
   std::size_t written = 0;
   return ctx != nullptr && EVP_MAC_init(ctx.get(), key.data(), key.size(), params) == 1 &&

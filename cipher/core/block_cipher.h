@@ -40,7 +40,7 @@ class BlockCipher128 {
 
   EVP_CIPHER* ecb_ = nullptr;
   EVP_MAC* cmac_ = nullptr;
-  std::string cbcName_;  // the cipher CMAC is built on
+  std::string cbc_name_;  // the cipher CMAC is built on
 };
 
 }  // namespace seed_siv

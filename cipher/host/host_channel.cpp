@@ -11,7 +11,7 @@ using seed_siv::Direction;
 
 struct HostChannel::Impl {
   SessionSecret secret;
-  std::uint64_t sendCounter = 0;
+  std::uint64_t send_counter = 0;
   ReceiveWindow window;
 };
 
@@ -39,10 +39,10 @@ std::optional<PlainMessage> HostChannel::OpenFromStation(const std::uint8_t* sea
 SealedMessage HostChannel::SealForStation(const PlainMessage& plain) {
   SealedMessage sealed{};
   const seed_siv::SeedSuite* suite = HostSuite();
-  if (suite != nullptr && impl_->sendCounter != UINT64_MAX &&
+  if (suite != nullptr && impl_->send_counter != UINT64_MAX &&
       seed_siv::SealMessage(suite->seed(), impl_->secret, Direction::kHostToStation,
-                            impl_->sendCounter, plain, sealed))
-    ++impl_->sendCounter;
+                            impl_->send_counter, plain, sealed))
+    ++impl_->send_counter;
   return sealed;
 }
 
