@@ -16,7 +16,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-
 namespace {
 
 const QString kDenied = u"42501"_qs;  // insufficient_privilege, also "must be owner of"
@@ -220,29 +219,12 @@ TEST_F(Chain, SummaryFollowsTheStationsBookings) {
             (QList<QStringList>{file + QStringList{u"sent"_qs, u"2"_qs, u"10"_qs, u"-"_qs, sent_dt,
                                                    u"-"_qs, u"0"_qs, u"0"_qs}}));
 
-  QByteArray header(80, ' ');
-  header.replace(0, 26, "11  261201       707000000");
-  QByteArray bytes = header + "\r\n";
-  for (const auto& [account, result] : {std::pair{QByteArray("A100000000000001"), "000"},
-                                        std::pair{QByteArray("A200000000000002"), "012"}}) {
-    QByteArray line(80, ' ');
-    line.replace(0, 2, "22");
-    line.replace(11, 16, account);
-    line.replace(27, 12, "000000000005");
-    line.replace(39, 3, result);
-    bytes += line + "\r\n";
-  }
-  QByteArray trailer(80, ' ');
-  trailer.replace(0, 2, "33");
-  trailer.replace(20, 36, "000001000000000005000001000000000005");
-  bytes += trailer + "\r\n";
-  st.writeBytes(u"temp/P.txt"_qs, bytes);
+  const QString result_file = WritePreparedFileResult(st, "012");
   {
     vanlink::receive::ResultImporter importer(db, st.root(),
                                               vanlink::receive::ResultLayout::Numbered);
-    ASSERT_EQ(
-        importer.ImportFile(st.path(u"temp/P.txt"_qs), {"20261216", "110000", "110500"}).status,
-        vanlink::receive::ImportOutcome::Status::Booked);
+    ASSERT_EQ(importer.ImportFile(result_file, {"20261216", "110000", "110500"}).status,
+              vanlink::receive::ImportOutcome::Status::Booked);
   }
   const QList<QStringList> refused = SqlRows(
       HeadOffice(),

@@ -62,27 +62,7 @@ class PostgresBooking : public ::testing::Test {
                         });
   }
 
-  // A numbered result file of the two accounts: header, two accounts, trailer.
-  QString ResultFile() {
-    QByteArray file = QByteArray(80, ' ');
-    file.replace(0, 26, "11  261201       707000000");
-    QByteArray bytes = file + "\r\n";
-    for (const QByteArray& account :
-         {QByteArray("A100000000000001"), QByteArray("A200000000000002")}) {
-      QByteArray line(80, ' ');
-      line.replace(0, 2, "22");
-      line.replace(11, 16, account);
-      line.replace(27, 12, "000000000005");
-      line.replace(39, 3, "000");
-      bytes += line + "\r\n";
-    }
-    QByteArray trailer(80, ' ');
-    trailer.replace(0, 2, "33");
-    trailer.replace(20, 36, "000002000000000010000000000000000000");
-    bytes += trailer + "\r\n";
-    station_.writeBytes(u"temp/P.txt"_qs, bytes);
-    return station_.path(u"temp/P.txt"_qs);
-  }
+  QString ResultFile() { return WritePreparedFileResult(station_, "000"); }
 
   PostgresServer server_;
   TempStation station_;
