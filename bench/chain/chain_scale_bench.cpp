@@ -32,7 +32,7 @@ namespace {
 
 constexpr char kHeadOfficePassword[] = "bench-hq-Password1";
 constexpr int kRepeats = 21;
-constexpr int kAddsCompared = 5;
+constexpr int kAddsCompared = 11;
 
 QString Code(int i) { return u"c%1"_qs.arg(i, 4, 10, QLatin1Char('0')); }
 
@@ -177,8 +177,8 @@ int main(int argc, char** argv) {
 
   QElapsedTimer total;
   total.start();
-  // Single adds vary with the machine's load: the first five and the five after the load are
-  // also compared by their medians.
+  // Single adds vary by 20% with the machine's load: the first eleven and the eleven after the load
+  // are also compared by their medians.
   std::vector<double> first_adds{AddStationMs(server, 1)};
   QSqlQuery probe(admin);
   probe.exec(u"SELECT to_regclass('c0001.link_runs') IS NOT NULL"_qs);
