@@ -6,13 +6,21 @@
 //   - adding station 1 to an empty chain and station N+1 to the full one, and their ratio
 //     (goal <= 1.2); each add on a connection of its own, as each kelmar-chain command has (a
 //     connection that has fired every station's triggers holds a compiled copy of the trigger
-//     functions per station, and every DDL statement makes the server walk them all);
+//     functions per station, and every DDL statement makes the server walk them all). The empty
+//     chain is a second server started after the load, and the adds at both ends are taken in
+//     turns, eleven a side, so that both see the same machine: on a shared machine the load
+//     varies by a fifth over the quarter of an hour the history takes;
 //   - the queries of the head office's chain page (the chain's day and its refused-amount chart,
 //     planning included, as kelmar-hq runs them as kelmar_hq) and the list of files in doubt,
 //     side by side with a plain query on one station's own table in the same run (goal: the
 //     chain page <= 100 ms).
 //
-//   build/bench/chain_scale_bench [--stations 2000] [--days 30]
+// Both servers have the shared buffers of a head office's server (a quarter of 8 GB), not the
+// tests' 16MB: at 2,000 stations the catalog alone is over 500 MB, and with the history loaded
+// through a pool that holds a small part of it, every fresh connection's first catalog reads
+// miss and evict the load's dirty pages. The adds are taken once the full server is at rest.
+//
+//   build/bench/chain_scale_bench [--stations 2000] [--days 30] [--shared-buffers 2GB]
 #include "chain_setup.h"
 #include "database.h"
 #include "hq/sql_chain_reader.h"
@@ -23,6 +31,8 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -51,7 +61,7 @@ chain::PasswordSource Password(const QString& code) {
 class Connection {
  public:
   Connection(const QString& host, int port, const QString& user, const QString& password)
-      : name_(u"bench-"_qs + user) {
+      : name_(u"bench-%1-%2"_qs.arg(user).arg(++opened_)) {
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_qs, name_);
     db.setHostName(host);
     db.setPort(port);
@@ -67,8 +77,20 @@ class Connection {
   QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
 
  private:
+  static inline int opened_ = 0;
   QString name_;
 };
+
+// kelmar-chain init's work on a new database "chain" of a started server.
+void StartChain(PostgresServer& server) {
+  QString error;
+  if (!server.start() || !server.createDatabase(u"chain"_qs, &error)) Fail(server.error() + error);
+  const Connection admin(server.host(), server.port(), server.user(), server.password());
+  const chain::ChainResult init = chain::InitChain(admin.db(), [](QString*) {
+    return std::optional<QString>(QString::fromLatin1(kHeadOfficePassword));
+  });
+  if (!init.ok) Fail(init.error);
+}
 
 // kelmar-chain add-station's work, timed without opening the connection.
 double AddStationMs(const PostgresServer& server, int i) {
@@ -125,6 +147,29 @@ void LoadStation(const PostgresServer& server, int i, int days, bool with_runs) 
     if (!query.exec(statement)) Fail(statement.left(60) + u": "_qs + query.lastError().text());
 }
 
+// A head office adds a station to a server at rest, not in the minutes after a bulk load: the
+// load's dirty pages written and flushed (the tests' server runs without fsync, so nothing made it
+// write them during the load) and autovacuum done with the stations' new rows. Returns the seconds
+// it took.
+double SettleAfterLoad(const QSqlDatabase& admin) {
+  QElapsedTimer timer;
+  timer.start();
+  QSqlQuery query(admin);
+  if (!query.exec(u"CHECKPOINT"_qs)) Fail(u"CHECKPOINT: "_qs + query.lastError().text());
+  ::sync();
+  constexpr int kQuietChecks = 3;
+  int quiet = 0;
+  while (quiet < kQuietChecks && timer.elapsed() < 15 * 60 * 1000) {
+    QThread::sleep(5);
+    if (!query.exec(u"SELECT count(*) FROM pg_stat_activity WHERE backend_type = "
+                    u"'autovacuum worker'"_qs) ||
+        !query.next())
+      Fail(u"pg_stat_activity: "_qs + query.lastError().text());
+    quiet = query.value(0).toInt() == 0 ? quiet + 1 : 0;
+  }
+  return double(timer.elapsed()) / 1000;
+}
+
 double Median(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
@@ -158,34 +203,28 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int stations = 2000;
   int days = 30;
+  QString shared_buffers = u"2GB"_qs;
   const QStringList args = app.arguments();
   for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
     if (args[i] == u"--stations") stations = args[i + 1].toInt();
     if (args[i] == u"--days") days = args[i + 1].toInt();
+    if (args[i] == u"--shared-buffers") shared_buffers = args[i + 1];
   }
-  if (stations < 1 || days < 1) Fail(u"usage: chain_scale_bench [--stations N] [--days D]"_qs);
+  if (stations < 1 || days < 1)
+    Fail(u"usage: chain_scale_bench [--stations N] [--days D] [--shared-buffers SIZE]"_qs);
 
-  PostgresServer server;
-  QString error;
-  if (!server.start() || !server.createDatabase(u"chain"_qs, &error)) Fail(server.error() + error);
-  const QSqlDatabase admin = server.connect(u"admin"_qs, u"chain"_qs, &error);
-  if (!admin.isOpen()) Fail(error);
-  const chain::ChainResult init = chain::InitChain(admin, [](QString*) {
-    return std::optional<QString>(QString::fromLatin1(kHeadOfficePassword));
-  });
-  if (!init.ok) Fail(init.error);
+  PostgresServer server(shared_buffers);
+  StartChain(server);
+  const Connection admin(server.host(), server.port(), server.user(), server.password());
 
   QElapsedTimer total;
   total.start();
-  // Single adds vary by 20% with the machine's load: the first eleven and the eleven after the load
-  // are also compared by their medians.
-  std::vector<double> first_adds{AddStationMs(server, 1)};
-  QSqlQuery probe(admin);
+  const double add_at_start_ms = AddStationMs(server, 1);
+  QSqlQuery probe(admin.db());
   probe.exec(u"SELECT to_regclass('c0001.link_runs') IS NOT NULL"_qs);
   const bool with_runs = probe.next() && probe.value(0).toBool();
   for (int i = 2; i <= stations; ++i) {
-    const double ms = AddStationMs(server, i);
-    if (i <= kAddsCompared) first_adds.push_back(ms);
+    AddStationMs(server, i);
     if (i % 250 == 0)
       std::fprintf(stderr, "%d stations added (%.0f s)\n", i, double(total.elapsed()) / 1000);
   }
@@ -199,11 +238,19 @@ int main(int argc, char** argv) {
   const double loaded_s = double(total.elapsed()) / 1000;
   // The head office's tables only: a database-wide VACUUM reads every station's catalog entries
   // and takes longer than the whole load.
-  QSqlQuery(admin).exec(
-      u"VACUUM ANALYZE chain.stations, chain.files, chain.refused_accounts, chain.last_runs"_qs);
+  QSqlQuery(admin.db())
+      .exec(u"VACUUM ANALYZE chain.stations, chain.files, chain.refused_accounts, chain.last_runs"_qs);
+  const double settled_s = SettleAfterLoad(admin.db());
+  PostgresServer empty(shared_buffers);
+  StartChain(empty);
+  std::vector<double> first_adds;
   std::vector<double> last_adds;
-  for (int i = 1; i <= kAddsCompared; ++i) last_adds.push_back(AddStationMs(server, stations + i));
+  for (int i = 1; i <= kAddsCompared; ++i) {
+    first_adds.push_back(AddStationMs(empty, i));
+    last_adds.push_back(AddStationMs(server, stations + i));
+  }
 
+  QString error;
   station::DatabaseAlias alias;
   alias.driver = u"QPSQL"_qs;
   alias.host = server.host();
@@ -257,22 +304,22 @@ int main(int argc, char** argv) {
 
   std::printf("chain_scale_bench: %d stations, %d days, 5 files a station a day%s\n", stations,
               days, with_runs ? ", run records" : " (no link_runs table: no run records)");
-  std::printf("  stations added in %.0f s, their history loaded in %.0f s\n", added_s, loaded_s);
-  const double first_ms = first_adds.front();
-  const double last_ms = last_adds.front();
-  std::printf("  add-station, the first:                               %8.1f ms\n", first_ms);
-  std::printf("  add-station, station %d:                            %8.1f ms\n", stations + 1,
-              last_ms);
-  std::printf("  ratio (goal <= 1.2):                                  %8.2f\n",
-              last_ms / first_ms);
+  std::printf("  stations added in %.0f s, their history loaded in %.0f s, settled in %.0f s\n",
+              added_s, loaded_s, settled_s);
+  const auto line = [](const QString& what, double value, const char* unit) {
+    std::printf("  %-52s %8.2f%s\n", qPrintable(what), value, unit);
+  };
+  line(u"add-station, the first at the start of the run"_qs, add_at_start_ms, " ms");
+  std::printf("adds taken in turns, an empty chain's and the full chain's:\n");
+  line(u"add-station, the first"_qs, first_adds.front(), " ms");
+  line(u"add-station, station %1"_qs.arg(stations + 1), last_adds.front(), " ms");
+  line(u"ratio (goal <= 1.2)"_qs, last_adds.front() / first_adds.front(), "");
   const double first_median = Median(first_adds);
   const double last_median = Median(last_adds);
-  std::printf("  add-station, median of stations 1-%zu:                %8.1f ms\n",
-              first_adds.size(), first_median);
-  std::printf("  add-station, median of stations %d-%d:          %8.1f ms\n", stations + 1,
-              stations + kAddsCompared, last_median);
-  std::printf("  ratio of the medians:                                 %8.2f\n",
-              last_median / first_median);
+  line(u"add-station, median of stations 1-%1"_qs.arg(kAddsCompared), first_median, " ms");
+  line(u"add-station, median of stations %1-%2"_qs.arg(stations + 1).arg(stations + kAddsCompared),
+       last_median, " ms");
+  line(u"ratio of the medians (goal <= 1.2)"_qs, last_median / first_median, "");
   std::printf("the head office's queries as kelmar_hq (planning included), %d runs each:\n",
               kRepeats);
   Print("chain page: the day's row per station", day);

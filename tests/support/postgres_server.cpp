@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 #include <QCollator>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -69,7 +70,8 @@ bool IsDatabaseName(const QString& name) {
 
 }  // namespace
 
-PostgresServer::PostgresServer() = default;
+PostgresServer::PostgresServer(QString shared_buffers)
+    : shared_buffers_(std::move(shared_buffers)) {}
 
 PostgresServer::~PostgresServer() { stop(); }
 
@@ -176,7 +178,7 @@ bool PostgresServer::start() {
                       QStringLiteral("-c"), QStringLiteral("unix_socket_directories="),
                       QStringLiteral("-c"), QStringLiteral("fsync=off"), QStringLiteral("-c"),
                       QStringLiteral("full_page_writes=off"), QStringLiteral("-c"),
-                      QStringLiteral("shared_buffers=16MB"), QStringLiteral("-c"),
+                      QStringLiteral("shared_buffers=") + shared_buffers_, QStringLiteral("-c"),
                       // A chain's stations at once, each program with its own connection.
                       QStringLiteral("max_connections=300")}));
     if (!server_->waitForStarted())

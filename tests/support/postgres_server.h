@@ -19,7 +19,9 @@
 //   station.writeBytes(u"database.ini"_qs, pg.databaseIni(u"station_a"_qs));
 class PostgresServer {
  public:
-  PostgresServer();
+  // The tests run many servers at once and keep each small; a benchmark gives the size a real
+  // server would have.
+  explicit PostgresServer(QString shared_buffers = QStringLiteral("16MB"));
   ~PostgresServer();
   PostgresServer(const PostgresServer&) = delete;
   PostgresServer& operator=(const PostgresServer&) = delete;
@@ -54,6 +56,7 @@ class PostgresServer {
   bool waitUntilAccepting();
 
   QString error_;
+  QString shared_buffers_;
   QString bin_dir_;
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<QProcess> server_;
