@@ -9,7 +9,9 @@
 //     functions per station, and every DDL statement makes the server walk them all). The empty
 //     chain is a second server started after the load, and the adds at both ends are taken in
 //     turns, eleven a side, so that both see the same machine: on a shared machine the load
-//     varies by a fifth over the quarter of an hour the history takes;
+//     varies by a fifth over the quarter of an hour the history takes. Then both servers are
+//     restarted and eleven more adds a side are taken: a server's own memory after the load
+//     apart from the chain's size;
 //   - the queries of the head office's chain page (the chain's day and its refused-amount chart,
 //     planning included, as kelmar-hq runs them as kelmar_hq) and the list of files in doubt,
 //     side by side with a plain query on one station's own table in the same run (goal: the
@@ -175,6 +177,42 @@ double Median(std::vector<double> ms) {
   return ms[ms.size() / 2];
 }
 
+// Eleven adds a side, an empty chain's and the full chain's in turns, so that both see the same
+// machine.
+struct AddsInTurns {
+  std::vector<double> empty_ms;
+  std::vector<double> full_ms;
+};
+
+AddsInTurns TakeAddsInTurns(const PostgresServer& empty, const PostgresServer& full,
+                            int empty_from, int full_from) {
+  AddsInTurns adds;
+  for (int i = 0; i < kAddsCompared; ++i) {
+    adds.empty_ms.push_back(AddStationMs(empty, empty_from + i));
+    adds.full_ms.push_back(AddStationMs(full, full_from + i));
+  }
+  return adds;
+}
+
+void PrintLine(const QString& what, double value, const char* unit) {
+  std::printf("  %-52s %8.2f%s\n", qPrintable(what), value, unit);
+}
+
+void PrintAdds(const AddsInTurns& adds, int empty_from, int full_from) {
+  const int empty_to = empty_from + kAddsCompared - 1;
+  const int full_to = full_from + kAddsCompared - 1;
+  PrintLine(u"add-station, station %1"_qs.arg(empty_from), adds.empty_ms.front(), " ms");
+  PrintLine(u"add-station, station %1"_qs.arg(full_from), adds.full_ms.front(), " ms");
+  PrintLine(u"ratio (goal <= 1.2)"_qs, adds.full_ms.front() / adds.empty_ms.front(), "");
+  const double empty_median = Median(adds.empty_ms);
+  const double full_median = Median(adds.full_ms);
+  PrintLine(u"add-station, median of stations %1-%2"_qs.arg(empty_from).arg(empty_to), empty_median,
+            " ms");
+  PrintLine(u"add-station, median of stations %1-%2"_qs.arg(full_from).arg(full_to), full_median,
+            " ms");
+  PrintLine(u"ratio of the medians (goal <= 1.2)"_qs, full_median / empty_median, "");
+}
+
 struct Figure {
   double median_ms = 0;
   double worst_ms = 0;
@@ -243,12 +281,7 @@ int main(int argc, char** argv) {
   const double settled_s = SettleAfterLoad(admin.db());
   PostgresServer empty(shared_buffers);
   StartChain(empty);
-  std::vector<double> first_adds;
-  std::vector<double> last_adds;
-  for (int i = 1; i <= kAddsCompared; ++i) {
-    first_adds.push_back(AddStationMs(empty, i));
-    last_adds.push_back(AddStationMs(server, stations + i));
-  }
+  const AddsInTurns warm = TakeAddsInTurns(empty, server, 1, stations + 1);
 
   QString error;
   station::DatabaseAlias alias;
@@ -306,20 +339,9 @@ int main(int argc, char** argv) {
               days, with_runs ? ", run records" : " (no link_runs table: no run records)");
   std::printf("  stations added in %.0f s, their history loaded in %.0f s, settled in %.0f s\n",
               added_s, loaded_s, settled_s);
-  const auto line = [](const QString& what, double value, const char* unit) {
-    std::printf("  %-52s %8.2f%s\n", qPrintable(what), value, unit);
-  };
-  line(u"add-station, the first at the start of the run"_qs, add_at_start_ms, " ms");
+  PrintLine(u"add-station, the first at the start of the run"_qs, add_at_start_ms, " ms");
   std::printf("adds taken in turns, an empty chain's and the full chain's:\n");
-  line(u"add-station, the first"_qs, first_adds.front(), " ms");
-  line(u"add-station, station %1"_qs.arg(stations + 1), last_adds.front(), " ms");
-  line(u"ratio (goal <= 1.2)"_qs, last_adds.front() / first_adds.front(), "");
-  const double first_median = Median(first_adds);
-  const double last_median = Median(last_adds);
-  line(u"add-station, median of stations 1-%1"_qs.arg(kAddsCompared), first_median, " ms");
-  line(u"add-station, median of stations %1-%2"_qs.arg(stations + 1).arg(stations + kAddsCompared),
-       last_median, " ms");
-  line(u"ratio of the medians (goal <= 1.2)"_qs, last_median / first_median, "");
+  PrintAdds(warm, 1, stations + 1);
   std::printf("the head office's queries as kelmar_hq (planning included), %d runs each:\n",
               kRepeats);
   Print("chain page: the day's row per station", day);
@@ -331,5 +353,12 @@ int main(int argc, char** argv) {
   std::printf("  (%lld stations on the chain page, %lld files in doubt)\n",
               static_cast<long long>(rows), static_cast<long long>(doubts));
   plain_db.close();
+  QSqlDatabase::removeDatabase(u"plain"_qs);
+
+  if (!server.restart() || !empty.restart()) Fail(server.error() + empty.error());
+  const AddsInTurns restarted =
+      TakeAddsInTurns(empty, server, kAddsCompared + 1, stations + kAddsCompared + 1);
+  std::printf("the same, after both servers' restart (shared memory empty, file cache kept):\n");
+  PrintAdds(restarted, kAddsCompared + 1, stations + kAddsCompared + 1);
   return 0;
 }

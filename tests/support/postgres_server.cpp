@@ -159,7 +159,17 @@ bool PostgresServer::start() {
                        &output))
     return fail(QStringLiteral("initdb failed: ") + output);
   QFile::remove(passwordFile);
+  return launch();
+}
 
+bool PostgresServer::restart() {
+  if (!dir_) return fail(QStringLiteral("restart before start"));
+  stopProcess();
+  return launch();
+}
+
+bool PostgresServer::launch() {
+  const QString data = dir_->filePath(QStringLiteral("data"));
   for (int attempt = 1; attempt <= kPortAttempts; ++attempt) {
     port_ = FreeLoopbackPort();
     if (port_ == 0) return fail(QStringLiteral("no free loopback port"));
@@ -222,6 +232,11 @@ bool PostgresServer::isRunning() const {
 }
 
 void PostgresServer::stop() {
+  stopProcess();
+  dir_.reset();
+}
+
+void PostgresServer::stopProcess() {
   if (server_) {
     if (isRunning()) {
       // SIGINT is the server's fast shutdown: open sessions are ended, not waited for.
@@ -233,7 +248,6 @@ void PostgresServer::stop() {
     }
     server_.reset();
   }
-  dir_.reset();
 }
 
 bool PostgresServer::createDatabase(const QString& name, QString* error) {

@@ -29,6 +29,9 @@ class PostgresServer {
   // Runs initdb and the server and waits until it accepts connections. False with error() telling
   // what failed (binaries missing, initdb or server output) when it cannot.
   bool start();
+  // The server stopped and started again on its data, as after the machine's restart but for the
+  // system's file cache: its shared memory starts empty. A new port; the password stays.
+  bool restart();
   void stop();
   bool isRunning() const;
   const QString& error() const { return error_; }
@@ -53,6 +56,8 @@ class PostgresServer {
   bool fail(const QString& why);
   bool runAsServerUser(const QString& program, const QStringList& arguments, QString* output);
   QStringList asServerUser(const QString& program, const QStringList& arguments) const;
+  bool launch();
+  void stopProcess();
   bool waitUntilAccepting();
 
   QString error_;
