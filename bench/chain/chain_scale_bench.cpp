@@ -353,6 +353,7 @@ int main(int argc, char** argv) {
   std::printf("  (%lld stations on the chain page, %lld files in doubt)\n",
               static_cast<long long>(rows), static_cast<long long>(doubts));
   plain_db.close();
+  plain_db = QSqlDatabase();
   QSqlDatabase::removeDatabase(u"plain"_qs);
 
   if (!server.restart() || !empty.restart()) Fail(server.error() + empty.error());
