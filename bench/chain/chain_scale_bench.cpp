@@ -10,8 +10,8 @@
 //     chain is a second server started after the load, and the adds at both ends are taken in
 //     turns, eleven a side, so that both see the same machine: on a shared machine the load
 //     varies by a fifth over the quarter of an hour the history takes. Then both servers are
-//     restarted and eleven more adds a side are taken: a server's own memory after the load
-//     apart from the chain's size;
+//     restarted and eleven more adds a side are taken, which tells what the server's memory
+//     after the load costs an add from what the chain's size costs;
 //   - the queries of the head office's chain page (the chain's day and its refused-amount chart,
 //     planning included, as kelmar-hq runs them as kelmar_hq) and the list of files in doubt,
 //     side by side with a plain query on one station's own table in the same run (goal: the
@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -321,15 +322,10 @@ int main(int argc, char** argv) {
         reader.StationFiles(Code(stations / 2), today.addDays(1 - days), today, &error).has_value(),
         error);
   });
-  QSqlDatabase plain_db = QSqlDatabase::addDatabase(u"QPSQL"_qs, u"plain"_qs);
-  plain_db.setHostName(alias.host);
-  plain_db.setPort(alias.port);
-  plain_db.setDatabaseName(alias.database);
-  plain_db.setUserName(alias.user);
-  plain_db.setPassword(alias.password);
-  if (!plain_db.open()) Fail(plain_db.lastError().text());
+  std::optional<Connection> plain_connection(std::in_place, alias.host, alias.port, alias.user,
+                                             alias.password);
   const Figure plain = Measure([&] {
-    QSqlQuery q(plain_db);
+    QSqlQuery q(plain_connection->db());
     q.prepare(u"SELECT count(*) FROM %1.kinhistory WHERE trade_dt = ?"_qs.arg(Code(stations / 2)));
     q.addBindValue(today.toString(u"yyyyMMdd"_qs));
     check(q.exec() && q.next(), q.lastError().text());
@@ -352,9 +348,7 @@ int main(int argc, char** argv) {
   Print("plain query on one station's own table", plain);
   std::printf("  (%lld stations on the chain page, %lld files in doubt)\n",
               static_cast<long long>(rows), static_cast<long long>(doubts));
-  plain_db.close();
-  plain_db = QSqlDatabase();
-  QSqlDatabase::removeDatabase(u"plain"_qs);
+  plain_connection.reset();
 
   if (!server.restart() || !empty.restart()) Fail(server.error() + empty.error());
   const AddsInTurns restarted =
